@@ -1,0 +1,164 @@
+#include "files/picture_file.h"
+
+#include <vector>
+
+#include "files/files_menu.h"
+#include "files/picture_format.h"
+#include "mouse/mouse.h"
+#include "platform/codepage.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "screen/geometry.h"
+#include "screen/menu_line.h"
+#include "screen/frame.h"
+
+namespace {
+
+constexpr size_t kRowBytes = size_t(kPictureWidth) * 2;
+// Rows handed to the system in one write.
+constexpr int kRowsPerWrite = 64;
+
+void ShowWait() {
+  ShowMenuLine(mlBlank);
+  SetColor(4);
+  OutTextXY(0, int16_t(GetMaxY() - 8), "Vent...");
+}
+
+void BackToLoadSave() {
+  ShowMenuLine(mlBlank);
+  ShowMenuLine(mlLoadSave);
+  MouseShow();
+}
+
+}  // namespace
+
+std::string FileErrorText(int e) {
+  switch (e) {
+    case kFileNotFound: return "filen findes ikke";
+    case kPathNotFound: return "mappen findes ikke";
+    case kTooManyOpenFiles: return "for mange \x86" "bne filer";
+    case kAccessDenied: return "adgang n\x91gtet";
+    case kDiskReadError: return "filen har ulige l\x91ngde";
+    case kDiskWriteError: return "disken er fuld";
+    case kWriteProtected: return "disken er skrivebeskyttet";
+    case kDriveNotReady: return "drevet er ikke klar";
+    case kPrinterOutOfPaper: return "printeren mangler papir";
+    case kDeviceWriteFault: return "skrivefejl";
+    case kDeviceReadFault: return "l\x91sefejl";
+    default: return "fejl";
+  }
+}
+
+void ReportFileError(const std::string& operation, int dosError) {
+  ShowMenuLine(mlBlank);
+  SetColor(4);
+  std::string text = operation + ": " + FileErrorText(dosError) + " (fejl " +
+                     std::to_string(dosError) + "). Tryk en tast.";
+  OutTextXY(0, int16_t(GetMaxY() - 8), text);
+  // The message stays until a key or a press; a press is waited out so that it does not
+  // act on the line drawn next.
+  for (;;) {
+    if (KeyPressed()) {
+      ReadKey();
+      break;
+    }
+    if (!ButtonUp(7)) {
+      while (!ButtonUp(7)) {
+      }
+      break;
+    }
+  }
+  MouseEventFlag = 0;
+}
+
+void ProgressMark(uint16_t row) {
+  SetColor(1);
+  Line(0, int16_t(row), 1, int16_t(row));
+}
+
+void ClearProgressMarks() {
+  SetColor(15);
+  for (int16_t y = kCanvasTop; y <= int16_t(kCanvasBottom); ++y) Line(0, y, 1, y);
+}
+
+void SavePicture() {
+  DosFiles& dos = Machine::Current().dos;
+  MouseHide();
+  std::string name;
+  ReadFileName(name);
+  ShowWait();
+  int handle = -1;
+  int err = dos.CreateReplacement(name + ".tgn", handle);
+  std::vector<uint8_t> buffer;
+  buffer.reserve(kRowBytes * kRowsPerWrite);
+  for (uint16_t y = kCanvasTop; !err && y <= kCanvasBottom; ++y) {
+    for (uint16_t x = kCanvasLeft; x <= kCanvasRight; ++x) {
+      uint16_t w = GetPixel(int16_t(x), int16_t(y));
+      buffer.push_back(uint8_t(w));
+      buffer.push_back(uint8_t(w >> 8));
+      ProgressMark(y);
+    }
+    if (buffer.size() >= kRowBytes * kRowsPerWrite || y == kCanvasBottom) {
+      size_t put = 0;
+      err = dos.Write(handle, buffer.data(), buffer.size(), put);
+      if (!err && put < buffer.size()) err = kDiskWriteError;
+      buffer.clear();
+    }
+  }
+  if (handle >= 0) {
+    if (err) {
+      dos.AbortReplacement(handle);
+    } else {
+      err = dos.CommitReplacement(handle);
+    }
+  }
+  ClearProgressMarks();
+  if (err) ReportFileError("Gem " + name + ".tgn", err);
+  BackToLoadSave();
+}
+
+void LoadPicture() {
+  DosFiles& dos = Machine::Current().dos;
+  MouseHide();
+  std::string name;
+  ReadFileName(name);
+  ShowWait();
+  // The file is opened before the Canvas is cleared: a file that cannot be read leaves the
+  // picture as it was.
+  int handle = -1;
+  int err = dos.OpenRead(name + ".tgn", handle);
+  uint64_t size = 0;
+  if (!err) err = dos.FileSize(handle, size);
+  if (!err) {
+    ClearCanvas();
+    uint16_t x = kCanvasLeft;
+    uint16_t y = kCanvasTop;
+    std::vector<uint8_t> chunk(kRowBytes * kRowsPerWrite);
+    uint64_t left = size - size % 2;
+    // Words below the screen's last row would be drawn nowhere: reading stops there.
+    while (!err && left > 0 && y <= uint16_t(GetMaxY())) {
+      size_t want = size_t(std::min<uint64_t>(left, chunk.size()));
+      size_t got = 0;
+      err = dos.Read(handle, chunk.data(), want, got);
+      if (!err && got < want) err = kDiskReadError;
+      for (size_t i = 0; !err && i + 1 < got && y <= uint16_t(GetMaxY()); i += 2) {
+        uint16_t w = uint16_t(chunk[i] | chunk[i + 1] << 8);
+        PutPixel(int16_t(x), int16_t(y), w);
+        ProgressMark(y);
+        if (++x > kCanvasRight) {
+          x = kCanvasLeft;
+          ++y;
+        }
+      }
+      left -= want;
+    }
+    if (!err && size % 2 == 1) err = kDiskReadError;
+  }
+  if (handle >= 0) {
+    int closeErr = dos.Close(handle);
+    if (!err) err = closeErr;
+  }
+  ClearProgressMarks();
+  if (err) ReportFileError("Hent " + name + ".tgn", err);
+  BackToLoadSave();
+}

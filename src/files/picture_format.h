@@ -1,0 +1,19 @@
+// The picture file: one little-endian 16-bit colour number per Canvas pixel, row by row from
+// (7, 37) to (632, 457), no header: 263,546 words, 527,092 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int kPictureWidth = 626;
+constexpr int kPictureHeight = 421;
+constexpr size_t kPictureWords = size_t(kPictureWidth) * kPictureHeight;
+constexpr size_t kPictureBytes = kPictureWords * 2;
+
+// Colour indices of a Canvas (626 x 421) as the bytes of a picture file.
+std::vector<uint8_t> EncodePicture(const std::vector<uint8_t>& canvas);
+
+// The Canvas a file of these bytes paints when loaded over black: rows beyond the Canvas are
+// dropped, each word keeps its low 4 bits, an odd last byte is ignored.
+std::vector<uint8_t> DecodePicture(const std::vector<uint8_t>& bytes);

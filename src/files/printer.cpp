@@ -1,0 +1,38 @@
+#include "files/printer.h"
+
+#include <string>
+
+#include "files/picture_file.h"
+#include "mouse/mouse.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "screen/geometry.h"
+#include "screen/menu_line.h"
+
+void OpenPrinter() { Machine::Current().dos.OpenPrinter(); }
+
+void PrintPicture() {
+  DosFiles& dos = Machine::Current().dos;
+  MouseHide();
+  ShowMenuLine(mlBlank);
+  SetColor(4);
+  OutTextXY(0, int16_t(GetMaxY() - 8), "Vent...");
+  std::string out;
+  out.reserve(64 * 1024);
+  int err = 0;
+  for (uint16_t y = kCanvasTop; !err && y <= kCanvasBottom; ++y) {
+    for (uint16_t x = kCanvasLeft; x <= kCanvasRight; ++x) {
+      out += std::to_string(GetPixel(int16_t(x), int16_t(y)));
+      ProgressMark(y);
+    }
+    // Whole rows go to the port in large writes; a failing one stops the print there.
+    if (out.size() >= 60 * 1024 || y == kCanvasBottom) {
+      err = dos.PrinterWrite(out.data(), out.size());
+      out.clear();
+    }
+  }
+  if (err) ReportFileError("Print", err);
+  ShowMenuLine(mlBlank);
+  ShowMenuLine(mlFiles);
+  MouseShow();
+}

@@ -1,0 +1,73 @@
+#include "host/headless/headless_host.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/png_image.h"
+#include "platform/machine.h"
+
+HeadlessHost::HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName)
+    : lines_(std::move(lines)), scriptName_(std::move(scriptName)) {}
+
+void HeadlessHost::ConsoleLine(const std::string& line) {
+  console.push_back(line);
+  if (echoConsole) Host::ConsoleLine(line);
+}
+
+void HeadlessHost::BeforePoll() {
+  ++polls;
+  if (waiting_ == 0 && next_ >= lines_.size()) throw ProgramEnd{3};
+  while (waiting_ == 0 && next_ < lines_.size()) {
+    const ScriptLine& l = lines_[next_++];
+    if (l.kind == ScriptLine::Wait) {
+      waiting_ = l.count;
+    } else {
+      Apply(l);
+    }
+  }
+  if (waiting_ > 0) --waiting_;
+}
+
+void HeadlessHost::Apply(const ScriptLine& l) {
+  Machine& m = *machine_;
+  switch (l.kind) {
+    case ScriptLine::Move: m.mouse.HostMove(l.x, l.y); break;
+    case ScriptLine::Press: m.mouse.HostButton(l.button, true); break;
+    case ScriptLine::Release: m.mouse.HostButton(l.button, false); break;
+    case ScriptLine::Key:
+      for (char c : l.bytes) m.keyboard.Type(uint8_t(c));
+      break;
+    case ScriptLine::Break: m.keyboard.Break(); break;
+    case ScriptLine::Dump:
+    case ScriptLine::Shot: {
+      std::string error;
+      bool ok = l.kind == ScriptLine::Dump
+                    ? WriteDump(l.path, m.graphics.Pixels(), error)
+                    : WritePalettePng(l.path, m.graphics.Pixels(), Graphics::kWidth,
+                                      Graphics::kHeight, error);
+      if (!ok) {
+        std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
+        throw ProgramEnd{2};
+      }
+      break;
+    }
+    case ScriptLine::Wait: break;
+  }
+}
+
+bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  size_t n = size_t(Graphics::kWidth) * Graphics::kHeight;
+  bool ok = std::fwrite(pixels, 1, n, f) == n;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+  return ok;
+}

@@ -1,0 +1,34 @@
+// The headless host: all input comes from an event script, counted in polls, with no clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/host.h"
+
+class HeadlessHost : public Host {
+ public:
+  HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName);
+
+  bool OpenDisplay() override { return displayAvailable; }
+  void BeforePoll() override;
+  void ConsoleLine(const std::string& line) override;
+
+  // Tests: whether InitGraph finds a screen, and what reached the text screen.
+  bool displayAvailable = true;
+  std::vector<std::string> console;
+  bool echoConsole = true;
+  long long polls = 0;
+
+ private:
+  void Apply(const ScriptLine& l);
+
+  std::vector<ScriptLine> lines_;
+  std::string scriptName_;
+  size_t next_ = 0;
+  long long waiting_ = 0;
+};
+
+// Writes the screen as 307,200 colour indices; false with a message.
+bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error);

@@ -1,0 +1,105 @@
+#include "host/headless/script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/codepage.h"
+
+namespace {
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long& v) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long r = std::strtoll(s.c_str(), &end, 10);
+  if (errno || *end || r < lo || r > hi) return false;
+  v = r;
+  return true;
+}
+
+int ButtonOf(const std::string& s) {
+  if (s == "left") return 0;
+  if (s == "right") return 1;
+  if (s == "middle") return 2;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
+  std::istringstream in(text);
+  std::string raw;
+  int n = 0;
+  while (std::getline(in, raw)) {
+    ++n;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string lead = raw.substr(0, raw.find_first_not_of(" \t") == std::string::npos
+                                         ? raw.size()
+                                         : raw.find_first_not_of(" \t"));
+    std::string body = raw.substr(lead.size());
+    // "type" keeps the rest of its line as it stands, # included.
+    if (body.rfind("type", 0) == 0 && (body.size() == 4 || body[4] == ' ' || body[4] == '\t')) {
+      std::string rest = body.size() > 5 ? body.substr(5) : "";
+      auto cp = Utf8ToCp865(rest);
+      if (!cp) return ScriptError{n, "type: a character has no code page 865 code"};
+      ScriptLine l{ScriptLine::Key};
+      l.lineNumber = n;
+      l.bytes = *cp;
+      out.push_back(l);
+      continue;
+    }
+    std::string line = body.substr(0, body.find('#'));
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    ScriptLine l{ScriptLine::Move};
+    l.lineNumber = n;
+    const std::string& cmd = w[0];
+    long long a = 0, b = 0;
+    if (cmd == "move") {
+      if (w.size() != 3 || !ParseInt(w[1], -32768, 32767, a) || !ParseInt(w[2], -32768, 32767, b)) {
+        return ScriptError{n, "move takes two whole numbers: move X Y"};
+      }
+      l.kind = ScriptLine::Move;
+      l.x = int(a);
+      l.y = int(b);
+    } else if (cmd == "press" || cmd == "release") {
+      if (w.size() != 2 || ButtonOf(w[1]) < 0) {
+        return ScriptError{n, cmd + " takes left, right or middle"};
+      }
+      l.kind = cmd == "press" ? ScriptLine::Press : ScriptLine::Release;
+      l.button = ButtonOf(w[1]);
+    } else if (cmd == "wait") {
+      if (w.size() != 2 || !ParseInt(w[1], 0, 1000000000000LL, a)) {
+        return ScriptError{n, "wait takes a number of polls, 0 or more"};
+      }
+      l.kind = ScriptLine::Wait;
+      l.count = a;
+    } else if (cmd == "key") {
+      if (w.size() < 2) return ScriptError{n, "key takes one or more codes 0..255"};
+      l.kind = ScriptLine::Key;
+      for (size_t i = 1; i < w.size(); ++i) {
+        if (!ParseInt(w[i], 0, 255, a)) {
+          return ScriptError{n, "key: '" + w[i] + "' is not a code 0..255"};
+        }
+        l.bytes.push_back(char(a));
+      }
+    } else if (cmd == "break") {
+      if (w.size() != 1) return ScriptError{n, "break takes nothing"};
+      l.kind = ScriptLine::Break;
+    } else if (cmd == "dump" || cmd == "shot") {
+      std::string rest = line.substr(line.find(cmd) + cmd.size());
+      size_t s = rest.find_first_not_of(" \t");
+      size_t e = rest.find_last_not_of(" \t");
+      if (s == std::string::npos) return ScriptError{n, cmd + " takes a file name"};
+      l.kind = cmd == "dump" ? ScriptLine::Dump : ScriptLine::Shot;
+      l.path = rest.substr(s, e - s + 1);
+    } else {
+      return ScriptError{n, "unknown command '" + cmd + "'"};
+    }
+    out.push_back(l);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,25 @@
+// Event scripts: one command a line, as the headless host reads them and --record writes them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScriptLine {
+  enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot } kind;
+  int lineNumber = 0;
+  int x = 0, y = 0;            // Move
+  int button = 0;              // Press, Release: 0 left, 1 right, 2 middle
+  long long count = 0;         // Wait
+  std::string bytes;           // Key and type: code page 865 codes
+  std::string path;            // Dump, Shot
+};
+
+struct ScriptError {
+  int lineNumber;
+  std::string message;
+};
+
+// Parses a whole script; the first bad line gives an error.
+std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out);

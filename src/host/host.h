@@ -1,0 +1,38 @@
+// The narrow interface between the emulated PC and whatever shows it: a window or a script.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Machine;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Called once the machine exists; input is delivered to it from here on.
+  virtual void Attach(Machine& machine) { machine_ = &machine; }
+
+  // Graphics start: true when the screen can be shown.
+  virtual bool OpenDisplay() = 0;
+  virtual void CloseDisplay() {}
+
+  // Called before each poll of the mouse or the keyboard. It delivers input to the machine
+  // and may end the run (by throwing ProgramEnd) when the input is used up.
+  virtual void BeforePoll() = 0;
+
+  // The screen's pixels changed.
+  virtual void ScreenChanged() {}
+
+  // One glyph of text was drawn; a window paces text output like the original PC.
+  virtual void GlyphDrawn() {}
+
+  // The driver placed the pointer; a window moves the system's pointer along.
+  virtual void PointerPlaced(int /*x*/, int /*y*/) {}
+
+  // A line of text on the text screen (console output of the program or the run-time).
+  virtual void ConsoleLine(const std::string& line);
+
+ protected:
+  Machine* machine_ = nullptr;
+};

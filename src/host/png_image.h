@@ -1,0 +1,25 @@
+// PNG files of palette images, for screenshots and the picture converter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+// The 16 colours as the window, the shots and the converter show them.
+extern const std::array<Rgb, 16> kPalette;
+
+// Writes width x height colour indices as an indexed PNG; false with a message on failure.
+bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     std::string& error);
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel, row by row
+};
+
+// Reads any PNG as 8-bit RGB; false with a message when it is not a readable PNG.
+bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error);

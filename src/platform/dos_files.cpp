@@ -1,0 +1,325 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr int kMaxOpenFiles = 15;
+
+// Characters DOS does not take in a name.
+bool BadNameChar(uint8_t c) {
+  return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr;
+}
+
+bool IsDeviceName(const std::string& upperBase) {
+  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "LPT1", "LPT2", "LPT3",
+                                        "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
+  for (const char* d : devices) {
+    if (upperBase == d) return true;
+  }
+  return false;
+}
+
+std::string UpperCp865(const std::string& s) {
+  std::string u = s;
+  for (auto& c : u) c = char(Cp865Upper(uint8_t(c)));
+  return u;
+}
+
+int ErrnoToDos(int e, bool writing) {
+  switch (e) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case ENAMETOOLONG: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY: return kAccessDenied;
+    case EROFS: return kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskWriteError;
+    default: return writing ? kDeviceWriteFault : kDeviceReadFault;
+  }
+}
+
+}  // namespace
+
+DosFiles::DosFiles() {
+  std::error_code ec;
+  drives_['C'] = fs::current_path(ec);
+  printerPath_ = drives_['C'] / "lpt1.txt";
+}
+
+DosFiles::~DosFiles() {
+  for (auto& [h, f] : files_) {
+    ::close(f.fd);
+    if (!f.temp.empty()) {
+      std::error_code ec;
+      fs::remove(f.temp, ec);
+    }
+  }
+  if (printerFd_ >= 0) ::close(printerFd_);
+}
+
+void DosFiles::MapDrive(char letter, const fs::path& dir) {
+  drives_[char(Cp865Upper(uint8_t(letter)))] = dir;
+}
+
+int DosFiles::Resolve(const std::string& dosName, fs::path& out, bool mustExist) const {
+  std::string name = dosName.substr(0, dosName.find('\0'));
+  char drive = currentDrive_;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = char(Cp865Upper(uint8_t(name[0])));
+    name = name.substr(2);
+  }
+  auto d = drives_.find(drive);
+  if (d == drives_.end()) return kPathNotFound;
+  // Every drive's current directory is its root.
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : name) {
+    if (c == '\\' || c == '/') {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  parts.push_back(cur);
+  std::vector<std::string> clean;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& p = parts[i];
+    bool last = i + 1 == parts.size();
+    if (p.empty() && !last) continue;  // a leading or doubled separator
+    if (p == ".") continue;
+    if (p == "..") {
+      if (!clean.empty()) clean.pop_back();
+      continue;
+    }
+    clean.push_back(p);
+  }
+  fs::path path = d->second;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    bool last = i + 1 == clean.size();
+    const std::string& p = clean[i];
+    for (unsigned char c : p) {
+      if (BadNameChar(c)) return last ? kFileNotFound : kPathNotFound;
+    }
+    std::string upper = UpperCp865(p);
+    std::string base = upper.substr(0, upper.find('.'));
+    if (last && IsDeviceName(base)) return kAccessDenied;
+    // The host entry whose name, read as code page 865, matches without regard to case.
+    std::error_code ec;
+    fs::path found;
+    if (fs::is_directory(path, ec)) {
+      for (auto& e : fs::directory_iterator(path, ec)) {
+        auto cp = Utf8ToCp865(e.path().filename().string());
+        if (cp && UpperCp865(*cp) == upper) {
+          found = e.path();
+          break;
+        }
+      }
+    } else if (!last || mustExist) {
+      return kPathNotFound;
+    }
+    if (found.empty()) {
+      if (!last) return kPathNotFound;
+      if (mustExist) return kFileNotFound;
+      found = path / Cp865ToUtf8(p);
+    } else if (!last && !fs::is_directory(found, ec)) {
+      return kPathNotFound;
+    }
+    path = found;
+  }
+  out = path;
+  return kDosOk;
+}
+
+std::optional<std::vector<uint8_t>> DosFiles::ReadWholeFile(const std::string& dosName) const {
+  fs::path p;
+  if (Resolve(dosName, p, true) != kDosOk) return std::nullopt;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> data;
+  uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+    if (data.size() > (64u << 20)) {  // no driver or font file is this large
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return data;
+}
+
+int DosFiles::NewHandle(OpenFile f) {
+  int h = nextHandle_++;
+  files_[h] = std::move(f);
+  return h;
+}
+
+int DosFiles::OpenRead(const std::string& dosName, int& handle) {
+  if (files_.size() >= kMaxOpenFiles) return kTooManyOpenFiles;
+  fs::path p;
+  if (int e = Resolve(dosName, p, true)) return e;
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return kAccessDenied;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrnoToDos(errno, false);
+  handle = NewHandle({fd, {}, {}});
+  return kDosOk;
+}
+
+int DosFiles::FileSize(int handle, uint64_t& size) {
+  auto f = files_.find(handle);
+  if (f == files_.end()) return kInvalidHandle;
+  struct stat st {};
+  if (::fstat(f->second.fd, &st) != 0) return ErrnoToDos(errno, false);
+  size = uint64_t(st.st_size);
+  return kDosOk;
+}
+
+int DosFiles::Read(int handle, void* buf, size_t n, size_t& got) {
+  got = 0;
+  auto f = files_.find(handle);
+  if (f == files_.end()) return kInvalidHandle;
+  auto* p = static_cast<uint8_t*>(buf);
+  while (got < n) {
+    ssize_t r = ::read(f->second.fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno, false);
+    }
+    if (r == 0) break;
+    got += size_t(r);
+  }
+  return kDosOk;
+}
+
+int DosFiles::Write(int handle, const void* buf, size_t n, size_t& put) {
+  put = 0;
+  auto f = files_.find(handle);
+  if (f == files_.end()) return kInvalidHandle;
+  const auto* p = static_cast<const uint8_t*>(buf);
+  while (put < n) {
+    ssize_t w = ::write(f->second.fd, p + put, n - put);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return ErrnoToDos(errno, true);
+    }
+    put += size_t(w);
+  }
+  return kDosOk;
+}
+
+int DosFiles::Close(int handle) {
+  auto f = files_.find(handle);
+  if (f == files_.end()) return kInvalidHandle;
+  int r = ::close(f->second.fd);
+  int e = errno;
+  if (!f->second.temp.empty()) {
+    std::error_code ec;
+    fs::remove(f->second.temp, ec);
+  }
+  files_.erase(f);
+  return r == 0 ? kDosOk : ErrnoToDos(e, true);
+}
+
+int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
+  if (files_.size() >= kMaxOpenFiles) return kTooManyOpenFiles;
+  fs::path target;
+  if (int e = Resolve(dosName, target, false)) return e;
+  std::error_code ec;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    // A directory, or a file without write permission (the DOS read-only attribute), is
+    // not replaced.
+    if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      return kAccessDenied;
+    }
+  }
+  fs::path dir = target.parent_path();
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    fs::path temp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle = NewHandle({fd, temp, target});
+      return kDosOk;
+    }
+    if (errno != EEXIST) return ErrnoToDos(errno, true);
+  }
+  return kAccessDenied;
+}
+
+int DosFiles::CommitReplacement(int handle) {
+  auto f = files_.find(handle);
+  if (f == files_.end()) return kInvalidHandle;
+  OpenFile file = f->second;
+  files_.erase(f);
+  int err = kDosOk;
+  if (::fsync(file.fd) != 0) err = ErrnoToDos(errno, true);
+  if (::close(file.fd) != 0 && !err) err = ErrnoToDos(errno, true);
+  if (!err) {
+    // Keep the permissions an existing file had; a new one gets the usual ones.
+    struct stat st {};
+    if (::stat(file.target.c_str(), &st) == 0) {
+      ::chmod(file.temp.c_str(), st.st_mode & 07777);
+    } else {
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::chmod(file.temp.c_str(), 0666 & ~mask);
+    }
+    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) err = ErrnoToDos(errno, true);
+  }
+  if (err) {
+    std::error_code ec;
+    fs::remove(file.temp, ec);
+    return err;
+  }
+  int dfd = ::open(file.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return kDosOk;
+}
+
+void DosFiles::AbortReplacement(int handle) { Close(handle); }
+
+int DosFiles::PrinterWrite(const void* buf, size_t n) {
+  if (!printerOpen_) return kInvalidHandle;
+  if (printerFd_ < 0) {
+    printerFd_ = ::open(printerPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (printerFd_ < 0) return kDeviceWriteFault;
+  }
+  const auto* p = static_cast<const uint8_t*>(buf);
+  size_t put = 0;
+  while (put < n) {
+    ssize_t w = ::write(printerFd_, p + put, n - put);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno == ENOSPC ? kPrinterOutOfPaper : kDeviceWriteFault;
+    }
+    put += size_t(w);
+  }
+  return kDosOk;
+}

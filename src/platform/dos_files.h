@@ -1,0 +1,84 @@
+// DOS files and devices: drive letters mapped to host directories, DOS names resolved the
+// way DOS would see them, file handles with DOS error numbers, and the printer port LPT1.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// DOS error numbers, and the run-time numbers for what DOS reports as a short transfer.
+enum DosError : int {
+  kDosOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kDiskReadError = 100,
+  kDiskWriteError = 101,
+  kWriteProtected = 150,
+  kDriveNotReady = 152,
+  kPrinterOutOfPaper = 159,
+  kDeviceWriteFault = 160,
+  kDeviceReadFault = 161,
+};
+
+class DosFiles {
+ public:
+  DosFiles();
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  void MapDrive(char letter, const fs::path& dir);
+  void SetPrinterPath(const fs::path& path) { printerPath_ = path; }
+  const fs::path& PrinterPath() const { return printerPath_; }
+
+  // The host path a DOS name stands for: a drive letter, "\" or "/" between names, names
+  // matched without regard to case, a character 0 ending the name. The last name need not
+  // exist unless mustExist. Returns a DOS error number.
+  int Resolve(const std::string& dosName, fs::path& out, bool mustExist) const;
+
+  // The whole of a file, for the graphics library's driver and fonts.
+  std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& dosName) const;
+
+  // Handle services. Each returns a DOS error number (0 for success).
+  int OpenRead(const std::string& dosName, int& handle);         // int 21h 3Dh, read only
+  int FileSize(int handle, uint64_t& size);                      // int 21h 42h, to the end
+  int Read(int handle, void* buf, size_t n, size_t& got);        // int 21h 3Fh
+  int Write(int handle, const void* buf, size_t n, size_t& put); // int 21h 40h
+  int Close(int handle);                                         // int 21h 3Eh
+
+  // A file written in full before it replaces the one of that name: the words go to a new
+  // file beside the target, and only Commit puts it in place, flushed to the disk. Abort (or
+  // a failed Commit) leaves the old file as it was and nothing else behind.
+  int CreateReplacement(const std::string& dosName, int& handle);
+  int CommitReplacement(int handle);
+  void AbortReplacement(int handle);
+
+  // The printer port. Open marks the channel open (nothing reaches the host yet); the host
+  // file is created at the first byte and appended to.
+  void OpenPrinter() { printerOpen_ = true; }
+  int PrinterWrite(const void* buf, size_t n);
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    fs::path temp;    // a replacement being written
+    fs::path target;  // where it goes on Commit
+  };
+  int NewHandle(OpenFile f);
+
+  std::map<char, fs::path> drives_;
+  char currentDrive_ = 'C';
+  std::map<int, OpenFile> files_;
+  int nextHandle_ = 5;
+  fs::path printerPath_;
+  bool printerOpen_ = false;
+  int printerFd_ = -1;
+};

@@ -1,0 +1,512 @@
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "host/host.h"
+#include "platform/bitmap_font.h"
+
+const char* const Graphics::kDriverFile = "VGA.DRV";
+const char* const Graphics::kFontFiles[5] = {"", "TRIP.FNT", "LITT.FNT", "SANS.FNT", "GOTH.FNT"};
+
+namespace {
+
+// Line styles 0..3: solid, dotted, centre line, dashed.
+constexpr uint16_t kLinePatterns[4] = {0xFFFF, 0xCCCC, 0xF8E4, 0xF8F8};
+
+// Fill patterns 0..11, 8 rows of 8 pixels, the most significant bit leftmost.
+constexpr uint8_t kFillPatterns[12][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},                                  // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},          // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},          // horizontal lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},          // light slashes
+    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83},          // heavy slashes
+    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1},          // heavy backslashes
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},          // light backslashes
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},          // light hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},          // heavy cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},          // interleaving lines
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},          // widely spaced dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},          // closely spaced dots
+};
+
+// Stroked text: units to pixels at text size n.
+double SizeFactor(int n) { return 0.4 + 0.26 * (n - 1); }
+
+// Room above the cap line for rings and accents, in font units.
+constexpr int kAccentRoom = 7;
+
+}  // namespace
+
+Graphics::Graphics(Host* host, FileReader reader)
+    : host_(host), reader_(std::move(reader)), pixels_(size_t(kWidth) * kHeight, 0) {
+  SetFillStyle(1, 15);
+}
+
+// --- Graphics start ---------------------------------------------------------------------
+
+void Graphics::InitGraph(int16_t& driver, int16_t& mode, const std::string& path) {
+  path_ = path;
+  if (!path_.empty() && path_.back() != '\\' && path_.back() != '/') path_ += '\\';
+  if (!host_ || !host_->OpenDisplay()) {
+    result_ = -2;
+    driver = -2;
+    return;
+  }
+  auto file = reader_ ? reader_(path_ + kDriverFile) : std::nullopt;
+  if (!file) {
+    result_ = -3;
+    if (host_) host_->CloseDisplay();
+    return;
+  }
+  // The driver file is text: a signature line, the mode line and 16 palette entries.
+  std::istringstream in(std::string(file->begin(), file->end()));
+  std::string sig, word;
+  int w = 0, h = 0, colors = 0;
+  bool ok = std::getline(in, sig) && sig.rfind("MALERIK-DRIVER 1", 0) == 0;
+  ok = ok && (in >> word) && word == "mode" && (in >> w >> h >> colors) && w == kWidth &&
+       h == kHeight && colors == 16;
+  ok = ok && (in >> word) && word == "palette";
+  std::array<Rgb, 16> pal{};
+  for (int i = 0; ok && i < 16; ++i) {
+    std::string hex;
+    ok = (in >> hex) && hex.size() == 6 &&
+         hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (ok) {
+      unsigned long v = std::strtoul(hex.c_str(), nullptr, 16);
+      pal[size_t(i)] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    }
+  }
+  if (!ok) {
+    result_ = -4;
+    if (host_) host_->CloseDisplay();
+    return;
+  }
+  palette_ = pal;
+  driver = 9;  // VGA
+  mode = 2;    // 640 x 480, 16 colours
+  active_ = true;
+  result_ = 0;
+  color_ = 15;
+  xorMode_ = false;
+  SetLineStyle(0, 0, 1);
+  SetFillStyle(1, 15);
+  font_ = 0;
+  direction_ = 0;
+  size_ = 1;
+  cpX_ = cpY_ = 0;
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  Changed();
+}
+
+int16_t Graphics::GraphResult() {
+  int16_t r = result_;
+  result_ = 0;
+  return r;
+}
+
+std::string Graphics::GraphErrorMsg(int16_t code) {
+  switch (code) {
+    case 0: return "No error";
+    case -1: return "(BGI) graphics not installed";
+    case -2: return "Graphics hardware not detected";
+    case -3: return std::string("Device driver file not found (") + kDriverFile + ")";
+    case -4: return std::string("Invalid device driver file (") + kDriverFile + ")";
+    case -5: return "Not enough memory to load driver";
+    case -6: return "Out of memory in scan fill";
+    case -7: return "Out of memory in flood fill";
+    case -8: return "Font file not found ()";
+    case -9: return "Not enough memory to load font";
+    case -10: return "Invalid graphics mode for selected driver";
+    case -11: return "Graphics error";
+    case -12: return "Graphics I/O error";
+    case -13: return "Invalid font file ()";
+    case -14: return "Invalid font number";
+    case -18: return "Invalid version";
+    default: return "Graphics error (" + std::to_string(code) + ")";
+  }
+}
+
+void Graphics::CloseGraph() {
+  if (!active_) return;
+  active_ = false;
+  if (host_) host_->CloseDisplay();
+}
+
+// --- Pixels -----------------------------------------------------------------------------
+
+void Graphics::Changed() {
+  if (dirty_ && host_) host_->ScreenChanged();
+  dirty_ = false;
+}
+
+void Graphics::Set(int x, int y, uint8_t c) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  uint8_t& p = pixels_[size_t(y) * kWidth + size_t(x)];
+  if (p != c) {
+    p = c;
+    dirty_ = true;
+  }
+}
+
+void Graphics::Plot(int x, int y) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  uint8_t& p = pixels_[size_t(y) * kWidth + size_t(x)];
+  uint8_t c = xorMode_ ? uint8_t(p ^ color_) : color_;
+  if (p != c) {
+    p = c;
+    dirty_ = true;
+  }
+}
+
+void Graphics::ClearDevice() {
+  for (auto& p : pixels_) {
+    if (p) {
+      p = 0;
+      dirty_ = true;
+    }
+  }
+  cpX_ = cpY_ = 0;
+  Changed();
+}
+
+void Graphics::PutPixel(int x, int y, uint16_t color) {
+  Set(x, y, uint8_t(color & 15));
+  Changed();
+}
+
+uint16_t Graphics::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
+  return pixels_[size_t(y) * kWidth + size_t(x)];
+}
+
+// --- Styles -----------------------------------------------------------------------------
+
+void Graphics::SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness) {
+  if (style < 4) {
+    linePattern_ = kLinePatterns[style];
+  } else if (style == 4) {
+    linePattern_ = pattern;
+  } else {
+    result_ = -11;
+    return;
+  }
+  thickness_ = thickness == 3 ? 3 : 1;
+}
+
+void Graphics::SetFillStyle(uint16_t pattern, uint16_t color) {
+  if (pattern > 11) {
+    result_ = -11;
+    return;
+  }
+  std::copy(std::begin(kFillPatterns[pattern]), std::end(kFillPatterns[pattern]), fillPattern_);
+  fillColor_ = uint8_t(color & 15);
+}
+
+uint8_t Graphics::FillAt(int x, int y) const {
+  return ((fillPattern_[y & 7] >> (7 - (x & 7))) & 1) ? fillColor_ : 0;
+}
+
+// --- Lines ------------------------------------------------------------------------------
+
+// Bresenham from (x1, y1) to (x2, y2); pixel i of the line is drawn where bit 15 - i mod 16
+// of the pattern is set. Thick lines add the neighbours across the line's main direction.
+void Graphics::StyledLine(int x1, int y1, int x2, int y2) {
+  int dx = std::abs(x2 - x1);
+  int dy = std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1;
+  int sy = y1 < y2 ? 1 : -1;
+  bool steep = dy > dx;
+  int err = dx - dy;
+  int x = x1;
+  int y = y1;
+  for (int i = 0;; ++i) {
+    if ((linePattern_ >> (15 - (i & 15))) & 1) {
+      Plot(x, y);
+      if (thickness_ == 3) {
+        if (steep) {
+          Plot(x - 1, y);
+          Plot(x + 1, y);
+        } else {
+          Plot(x, y - 1);
+          Plot(x, y + 1);
+        }
+      }
+    }
+    if (x == x2 && y == y2) break;
+    int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+}
+
+void Graphics::PlainLine(int x1, int y1, int x2, int y2, uint8_t c) {
+  int dx = std::abs(x2 - x1);
+  int dy = std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1;
+  int sy = y1 < y2 ? 1 : -1;
+  int err = dx - dy;
+  for (;;) {
+    Set(x1, y1, c);
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x1 += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void Graphics::MoveTo(int x, int y) {
+  cpX_ = x;
+  cpY_ = y;
+}
+
+void Graphics::LineTo(int x, int y) {
+  StyledLine(cpX_, cpY_, x, y);
+  cpX_ = x;
+  cpY_ = y;
+  Changed();
+}
+
+void Graphics::Line(int x1, int y1, int x2, int y2) {
+  StyledLine(x1, y1, x2, y2);
+  Changed();
+}
+
+void Graphics::Rectangle(int x1, int y1, int x2, int y2) {
+  StyledLine(x1, y1, x2, y1);
+  StyledLine(x2, y1, x2, y2);
+  StyledLine(x2, y2, x1, y2);
+  StyledLine(x1, y2, x1, y1);
+  Changed();
+}
+
+// --- Fills ------------------------------------------------------------------------------
+
+void Graphics::Bar(int x1, int y1, int x2, int y2) {
+  int l = std::max(std::min(x1, x2), 0);
+  int r = std::min(std::max(x1, x2), kWidth - 1);
+  int t = std::max(std::min(y1, y2), 0);
+  int b = std::min(std::max(y1, y2), kHeight - 1);
+  for (int y = t; y <= b; ++y) {
+    for (int x = l; x <= r; ++x) Set(x, y, FillAt(x, y));
+  }
+  Changed();
+}
+
+// The region is found first, on the screen as it is, and painted afterwards, so the fill
+// ends whatever the pattern paints (the border colour included, or nothing new at all).
+void Graphics::FloodFill(int x, int y, uint16_t border) {
+  const uint8_t b = uint8_t(border & 15);
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || GetPixel(x, y) == b) return;
+  std::vector<uint8_t> in(pixels_.size(), 0);
+  auto open = [&](int px, int py) {
+    size_t i = size_t(py) * kWidth + size_t(px);
+    return !in[i] && pixels_[i] != b;
+  };
+  std::vector<std::pair<int, int>> seeds{{x, y}};
+  while (!seeds.empty()) {
+    auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    if (!open(sx, sy)) continue;
+    int l = sx;
+    int r = sx;
+    while (l > 0 && open(l - 1, sy)) --l;
+    while (r < kWidth - 1 && open(r + 1, sy)) ++r;
+    for (int i = l; i <= r; ++i) in[size_t(sy) * kWidth + size_t(i)] = 1;
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < 0 || ny >= kHeight) continue;
+      bool inRun = false;
+      for (int i = l; i <= r; ++i) {
+        bool o = open(i, ny);
+        if (o && !inRun) seeds.emplace_back(i, ny);
+        inRun = o;
+      }
+    }
+  }
+  for (int py = 0; py < kHeight; ++py) {
+    for (int px = 0; px < kWidth; ++px) {
+      if (in[size_t(py) * kWidth + size_t(px)]) Set(px, py, FillAt(px, py));
+    }
+  }
+  Changed();
+}
+
+// --- Circles and arcs -------------------------------------------------------------------
+
+// Calls put(x, y, dx, dy) for every pixel of the midpoint circle of radius r (dx, dy relative
+// to the centre). Pixels on the octant boundaries may come twice.
+void Graphics::CirclePoints(int cx, int cy, int r,
+                            const std::function<void(int, int, int, int)>& put) {
+  if (r == 0) {
+    put(cx, cy, 0, 0);
+    return;
+  }
+  int x = r;
+  int y = 0;
+  int err = 1 - r;
+  while (x >= y) {
+    const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+    for (auto& p : pts) put(cx + p[0], cy + p[1], p[0], p[1]);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+void Graphics::Circle(int x, int y, uint16_t radius) {
+  int r = radius;
+  for (int t = (thickness_ == 3 ? -1 : 0); t <= (thickness_ == 3 ? 1 : 0); ++t) {
+    if (r + t < 0) continue;
+    CirclePoints(x, y, r + t, [&](int px, int py, int, int) { Set(px, py, color_); });
+  }
+  Changed();
+}
+
+void Graphics::Arc(int x, int y, int16_t start, int16_t end, uint16_t radius) {
+  int s = ((start % 360) + 360) % 360;
+  int e = ((end % 360) + 360) % 360;
+  int span = ((e - s) % 360 + 360) % 360;
+  if (span == 0 && start != end) span = 360;
+  int r = radius;
+  for (int t = (thickness_ == 3 ? -1 : 0); t <= (thickness_ == 3 ? 1 : 0); ++t) {
+    if (r + t < 0) continue;
+    CirclePoints(x, y, r + t, [&](int px, int py, int dx, int dy) {
+      if (span < 360) {
+        double a = (dx == 0 && dy == 0) ? 0.0 : std::atan2(-double(dy), double(dx)) * 180.0 / M_PI;
+        double rel = std::fmod(a - s + 720.0, 360.0);
+        if (rel > span + 1e-9 && rel < 360.0 - 1e-9) return;
+      }
+      Set(px, py, color_);
+    });
+  }
+  Changed();
+}
+
+// --- Text -------------------------------------------------------------------------------
+
+void Graphics::SetTextStyle(uint16_t font, uint16_t direction, uint16_t size) {
+  font_ = font <= 4 ? font : 0;
+  direction_ = direction ? 1 : 0;
+  size_ = std::clamp<int>(size, 1, 10);
+  if (font > 4) {
+    result_ = -14;
+    font_ = 0;
+    size_ = 1;
+  } else if (font_ != 0 && !Font(font_)) {
+    // A stroked font that cannot be loaded gives the bitmap font at size 1.
+    font_ = 0;
+    size_ = 1;
+  }
+}
+
+const StrokedFont* Graphics::Font(int n) {
+  if (n < 1 || n > 4) return nullptr;
+  if (!fontTried_[n]) {
+    fontTried_[n] = true;
+    auto bytes = reader_ ? reader_(path_ + kFontFiles[n]) : std::nullopt;
+    if (bytes) {
+      auto f = ParseStrokedFont(*bytes);
+      if (f) fonts_[n] = std::make_unique<StrokedFont>(std::move(*f));
+    }
+  }
+  return fonts_[n].get();
+}
+
+int Graphics::TextWidth(const std::string& text) const {
+  if (font_ == 0) return int(text.size()) * 8 * size_;
+  const StrokedFont* f = fonts_[font_].get();
+  if (!f) return int(text.size()) * 8;
+  double s = SizeFactor(size_) * f->scalePercent / 100.0;
+  double w = 0;
+  for (unsigned char c : text) {
+    const StrokeGlyph& g = f->glyphs[c].present ? f->glyphs[c] : f->glyphs[' '];
+    w += (g.right - g.left) * s;
+  }
+  return int(std::lround(w));
+}
+
+void Graphics::OutTextXY(int x, int y, const std::string& text) {
+  if (font_ != 0 && fonts_[font_]) {
+    OutStrokedText(x, y, text, *fonts_[font_]);
+  } else {
+    OutBitmapText(x, y, text);
+  }
+  Changed();
+}
+
+void Graphics::OutBitmapText(int x, int y, const std::string& text) {
+  const int n = size_;
+  const int cell = 8 * n;
+  const int len = int(text.size());
+  for (int i = 0; i < len; ++i) {
+    const unsigned char* rows = kBitmapFont8x8[static_cast<unsigned char>(text[size_t(i)])];
+    for (int v = 0; v < 8; ++v) {
+      for (int u = 0; u < 8; ++u) {
+        if (!((rows[v] >> (7 - u)) & 1)) continue;
+        int px, py;
+        if (direction_ == 0) {
+          px = x + i * cell + u * n;
+          py = y + v * n;
+        } else {
+          // A quarter turn counter-clockwise: the text reads upwards, first character at the
+          // bottom of its box, whose top-left corner is at (x, y).
+          px = x + v * n;
+          py = y + (len - 1 - i) * cell + (7 - u) * n;
+        }
+        for (int a = 0; a < n; ++a) {
+          for (int b = 0; b < n; ++b) Set(px + b, py + a, color_);
+        }
+      }
+    }
+    if (host_) host_->GlyphDrawn();
+  }
+}
+
+void Graphics::OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f) {
+  const double s = SizeFactor(size_) * f.scalePercent / 100.0;
+  const int top = f.capTop - kAccentRoom;
+  const int width = TextWidth(text);
+  double pen = 0;  // advance along the reading direction, in pixels
+  auto map = [&](double ax, double ay, int& px, int& py) {
+    // (ax, ay): pixels from the top-left of the unrotated text box.
+    if (direction_ == 0) {
+      px = x + int(std::lround(ax));
+      py = y + int(std::lround(ay));
+    } else {
+      px = x + int(std::lround(ay));
+      py = y + int(std::lround(width - 1 - ax));
+    }
+  };
+  for (unsigned char c : text) {
+    const StrokeGlyph& g = f.glyphs[c].present ? f.glyphs[c] : f.glyphs[' '];
+    int lx = 0, ly = 0;
+    for (const StrokePoint& p : g.points) {
+      int px, py;
+      map(pen + (p.x - g.left) * s, (p.y - top) * s, px, py);
+      if (!p.penUp) PlainLine(lx, ly, px, py, color_);
+      else Set(px, py, color_);
+      lx = px;
+      ly = py;
+    }
+    pen += (g.right - g.left) * s;
+    if (host_) host_->GlyphDrawn();
+  }
+}

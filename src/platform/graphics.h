@@ -1,0 +1,110 @@
+// Our graphics library: the 640 x 480, 16-colour screen and the drawing operations the
+// program calls. Coordinates arrive as the program's 16-bit integers; everything is clipped to
+// the screen, so no operation writes outside it whatever it is given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/stroked_font.h"
+
+class Host;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+class Graphics {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+
+  // Reads a file of the driver directory by its DOS name; nothing when it cannot be read.
+  using FileReader = std::function<std::optional<std::vector<uint8_t>>(const std::string&)>;
+
+  Graphics(Host* host, FileReader reader);
+
+  // Graphics start and end.
+  void InitGraph(int16_t& driver, int16_t& mode, const std::string& path);
+  int16_t GraphResult();
+  static std::string GraphErrorMsg(int16_t code);
+  void CloseGraph();
+  bool InGraphicsMode() const { return active_; }
+
+  void ClearDevice();
+  int GetMaxX() const { return kWidth - 1; }
+  int GetMaxY() const { return kHeight - 1; }
+  int GetMaxColor() const { return 15; }
+
+  void SetColor(uint16_t color) { color_ = uint8_t(color & 15); }
+  uint16_t GetColor() const { return color_; }
+  void SetLineStyle(uint16_t style, uint16_t pattern, uint16_t thickness);
+  void SetWriteMode(int16_t mode) { xorMode_ = (mode & 1) != 0; }
+  void SetFillStyle(uint16_t pattern, uint16_t color);
+  void SetTextStyle(uint16_t font, uint16_t direction, uint16_t size);
+
+  void OutTextXY(int x, int y, const std::string& text);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  void Line(int x1, int y1, int x2, int y2);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void Bar(int x1, int y1, int x2, int y2);
+  void Circle(int x, int y, uint16_t radius);
+  void Arc(int x, int y, int16_t start, int16_t end, uint16_t radius);
+  void FloodFill(int x, int y, uint16_t border);
+  void PutPixel(int x, int y, uint16_t color);
+  uint16_t GetPixel(int x, int y) const;
+
+  // What the hosts show and the dumps write.
+  const uint8_t* Pixels() const { return pixels_.data(); }
+  const std::array<Rgb, 16>& Palette() const { return palette_; }
+
+  // Width and height in pixels of a text in the current text style (horizontal extent
+  // along the reading direction, before any rotation).
+  int TextWidth(const std::string& text) const;
+
+  // Names of the files in the driver directory.
+  static const char* const kDriverFile;
+  static const char* const kFontFiles[5];
+
+ private:
+  void Plot(int x, int y);  // current colour and write mode, clipped
+  void Set(int x, int y, uint8_t c);
+  void StyledLine(int x1, int y1, int x2, int y2);
+  void PlainLine(int x1, int y1, int x2, int y2, uint8_t c);  // solid, thin, copy
+  void CirclePoints(int cx, int cy, int r, const std::function<void(int, int, int, int)>& put);
+  uint8_t FillAt(int x, int y) const;
+  const StrokedFont* Font(int n);
+  void OutBitmapText(int x, int y, const std::string& text);
+  void OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f);
+  void Changed();
+
+  Host* host_;
+  FileReader reader_;
+  std::vector<uint8_t> pixels_;
+  std::array<Rgb, 16> palette_{};
+  bool active_ = false;
+  int16_t result_ = 0;
+  std::string path_;
+
+  uint8_t color_ = 15;
+  bool xorMode_ = false;
+  uint16_t linePattern_ = 0xFFFF;
+  int thickness_ = 1;
+  uint8_t fillPattern_[8] = {};
+  uint8_t fillColor_ = 15;
+  int font_ = 0;
+  int direction_ = 0;
+  int size_ = 1;
+  int cpX_ = 0;
+  int cpY_ = 0;
+  bool dirty_ = false;
+
+  std::unique_ptr<StrokedFont> fonts_[5];
+  bool fontTried_[5] = {};
+};

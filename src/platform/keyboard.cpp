@@ -1,0 +1,35 @@
+#include "platform/keyboard.h"
+
+#include "host/host.h"
+#include "platform/runtime.h"
+
+bool Keyboard::KeyPressed() {
+  if (host_) host_->BeforePoll();
+  return !buffer_.empty();
+}
+
+uint8_t Keyboard::ReadKey() {
+  for (;;) {
+    if (host_) host_->BeforePoll();
+    if (breakPending_) {
+      breakPending_ = false;
+      Runtime::Halt(255);
+    }
+    if (!buffer_.empty()) {
+      uint8_t c = buffer_.front();
+      buffer_.pop_front();
+      return c;
+    }
+  }
+}
+
+void Keyboard::Type(uint8_t code) {
+  if (buffer_.size() < kBufferSize) buffer_.push_back(code);
+}
+
+void Keyboard::TypeExtended(uint8_t scan) {
+  if (buffer_.size() + 2 <= kBufferSize) {
+    buffer_.push_back(0);
+    buffer_.push_back(scan);
+  }
+}

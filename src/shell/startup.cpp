@@ -1,0 +1,65 @@
+#include <string>
+
+#include "files/printer.h"
+#include "host/host.h"
+#include "mouse/mouse.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "screen/frame.h"
+#include "screen/menu_line.h"
+#include "screen/readout.h"
+#include "shell/drawing_state.h"
+#include "shell/program.h"
+
+namespace {
+
+// All program state is zero before start-up, also for a second run in the same process.
+void ZeroProgramState() {
+  DrawingState = DrawingStateRecord{};
+  ResetMouseModule();
+  ResetReadout();
+}
+
+void ProgramMain() {
+  MeasureTextScreen();
+  MouseInit();
+  OpenPrinter();
+  InitGraphics();
+  TitleScreen();
+  SetDefaults();
+  DrawFrame();
+  ShowMenuLine(mlMain);
+  MainLoop();
+  CloseGraph();
+}
+
+}  // namespace
+
+void InitGraphics() {
+  int16_t driver = 0;
+  int16_t mode = 0;
+  InitGraph(driver, mode, "d:\\bp\\bgi");
+  int16_t code = GraphResult();
+  if (code == 0) return;
+  Host& host = Machine::Current().host;
+  host.ConsoleLine("Grafikfejl: " + GraphErrorMsg(code));
+  host.ConsoleLine("Programmet afbrudt...");
+  Runtime::Halt(1);
+}
+
+int RunMalerik(Machine& machine) {
+  (void)machine;
+  ZeroProgramState();
+  int code = 0;
+  try {
+    ProgramMain();
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+  }
+  try {
+    Machine::Current().runtime.RunExitChain();
+  } catch (const ProgramEnd&) {
+    // The exit step polls nothing; a host that ends the run here changes nothing.
+  }
+  return code;
+}

@@ -1,0 +1,129 @@
+#include "tools/line_tools.h"
+
+#include <string>
+
+#include "mouse/mouse.h"
+#include "platform/graph.h"
+#include "platform/runtime.h"
+#include "screen/menus.h"
+#include "settings/color_picker.h"
+#include "shell/drawing_state.h"
+#include "tools/run_tool.h"
+
+namespace {
+
+MenuItem SetTool(uint16_t lo, uint16_t hi, ToolCode tool) {
+  return {lo, hi, [tool] { DrawingState.CurrentTool = tool; }};
+}
+
+// Reads up to three characters at x on the menu row; Enter ends it early.
+std::string ReadAngle(int16_t x) {
+  std::string buffer;
+  for (;;) {
+    uint8_t key = ReadKey();
+    if (key == 13) break;
+    buffer.push_back(char(key));
+    OutTextXY(x, int16_t(GetMaxY() - 8), buffer);
+    if (buffer.size() == 3) break;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void LineMenu() {
+  RunSubmenu({mlLine,
+              {MenuExitItem(), SetTool(74, 147, toolLine), SetTool(186, 236, toolFreehand),
+               SetTool(274, 308, toolFan),
+               {346, 380,
+                [] {
+                  ColorPicker();
+                  ShowMenuLine(mlLine);
+                }},
+               {418, 437,
+                [] {
+                  ArcAngleEntry();
+                  DrawingState.CurrentTool = toolArc;
+                }}},
+              mlMain,
+              true});
+}
+
+void ArcAngleEntry() {
+  ShowMenuLine(mlBlank);
+  ShowMenuLine(mlArcStartPrompt);
+  long v = 0;
+  DrawingState.ArcStart = Val(ReadAngle(55), v) ? uint16_t(v) : 0;
+  ShowMenuLine(mlArcEndPrompt);
+  DrawingState.ArcEnd = Val(ReadAngle(200), v) ? uint16_t(v) : 360;
+  ShowMenuLine(mlReady);
+}
+
+void LineTool() {
+  SetWriteMode(1);
+  int16_t x0 = int16_t(MouseX());
+  int16_t y0 = int16_t(MouseY());
+  MoveTo(x0, y0);
+  SetColor(15);
+  do {
+    int16_t x = int16_t(MouseX());
+    int16_t y = int16_t(MouseY());
+    Line(x0, y0, x, y);
+    Line(x0, y0, x, y);
+  } while (!ButtonUp(1));
+  SetColor(DrawingState.ForeColor);
+  int16_t x = int16_t(MouseX());
+  int16_t y = int16_t(MouseY());
+  Line(x0, y0, x, y);
+}
+
+void FreehandTool() {
+  SetColor(DrawingState.ForeColor);
+  int16_t x = int16_t(MouseX());
+  int16_t y = int16_t(MouseY());
+  MoveTo(x, y);
+  do {
+    x = int16_t(MouseX());
+    y = int16_t(MouseY());
+    LineTo(x, y);
+  } while (!ButtonUp(1));
+}
+
+void FanTool() {
+  SetColor(DrawingState.ForeColor);
+  int16_t x0 = int16_t(MouseX());
+  int16_t y0 = int16_t(MouseY());
+  MoveTo(x0, y0);
+  PutPixel(x0, y0, DrawingState.ForeColor);
+  do {
+    int16_t x = int16_t(MouseX());
+    int16_t y = int16_t(MouseY());
+    Line(x0, y0, x, y);
+  } while (!ButtonUp(1));
+  int16_t x = int16_t(MouseX());
+  int16_t y = int16_t(MouseY());
+  Line(x0, y0, x, y);
+}
+
+void ArcTool() {
+  SetWriteMode(1);
+  uint16_t x0 = MouseX();
+  uint16_t y0 = MouseY();
+  MoveTo(int16_t(x0), int16_t(y0));
+  SetColor(15);
+  do {
+    int16_t x = int16_t(MouseX());
+    int16_t y = int16_t(MouseY());
+    Line(int16_t(x0), int16_t(y0), x, y);
+    Line(int16_t(x0), int16_t(y0), x, y);
+  } while (!ButtonUp(1));
+  SetColor(DrawingState.ForeColor);
+  uint16_t xr = MouseX();
+  uint16_t radius = xr > x0 ? uint16_t(xr - x0) : uint16_t(x0 - xr);
+  Arc(int16_t(x0), int16_t(y0), int16_t(DrawingState.ArcStart), int16_t(DrawingState.ArcEnd),
+      radius);
+  // The row goes back to the line of the menu in use now, so that what the user sees there
+  // is what a press acts on.
+  ShowMenuLine(mlBlank);
+  ShowMenuLine(ActiveMenuLine());
+}

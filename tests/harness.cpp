@@ -1,0 +1,57 @@
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <unistd.h>
+
+#include "host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "shell/program.h"
+
+fs::path TempDir() {
+  static std::atomic<int> n{0};
+  fs::path p = fs::temp_directory_path() /
+               ("malerik-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+RunResult RunScript(const std::string& script, const RunOptions& options) {
+  std::vector<ScriptLine> lines;
+  auto err = ParseScript(script, lines);
+  EXPECT_FALSE(err.has_value()) << (err ? err->message : "");
+  HeadlessHost host(std::move(lines), "test");
+  host.echoConsole = false;
+  host.displayAvailable = options.display;
+  Machine machine(host);
+  fs::path work = options.workDir.empty() ? TempDir() : options.workDir;
+  machine.dos.MapDrive('C', work);
+  machine.dos.MapDrive('D', options.dataDir.empty() ? fs::path(MALERIK_BUILD_DIR) / "data"
+                                                    : options.dataDir);
+  machine.dos.SetPrinterPath(options.printer.empty() ? work / "lpt1.txt" : options.printer);
+  RunResult run;
+  run.exitCode = RunMalerik(machine);
+  const uint8_t* px = machine.graphics.Pixels();
+  run.screen.assign(px, px + 640 * 480);
+  run.console = host.console;
+  run.polls = host.polls;
+  return run;
+}
+
+std::string PastTitle() { return "key 13\nwait 5\n"; }
+
+std::string Click(int x, int y, int hold) {
+  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\npress left\nwait " +
+         std::to_string(hold) + "\nrelease left\nwait 20\n";
+}
+
+std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1) {
+  std::string s;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) s.push_back(".123456789abcdef"[run.At(x, y) & 15]);
+    s.push_back('\n');
+  }
+  return s;
+}

@@ -1,0 +1,41 @@
+// Runs the real program in-process on a headless script and keeps what it left behind.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<uint8_t> screen;  // 640 x 480 colour indices at the end of the run
+  std::vector<std::string> console;
+  long long polls = 0;
+
+  uint8_t At(int x, int y) const { return screen[size_t(y) * 640 + size_t(x)]; }
+};
+
+struct RunOptions {
+  fs::path workDir;      // C:, empty for a fresh temporary directory
+  fs::path dataDir;      // D:, empty for the build's data directory
+  fs::path printer;      // empty for lpt1.txt in the working directory
+  bool display = true;   // whether InitGraph finds a screen
+};
+
+// Runs the script; a script error fails the test.
+RunResult RunScript(const std::string& script, const RunOptions& options = {});
+
+// A fresh empty directory below the system's temporary directory.
+fs::path TempDir();
+
+// Lines that leave the title screen by Enter and wait for the working screen.
+std::string PastTitle();
+
+// A press and release at (x, y) with a few polls between.
+std::string Click(int x, int y, int hold = 20);
+
+// The pixels of a rectangle of the screen as text, one character a pixel: '.' for colour 0,
+// then 1..9 and a..f.
+std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1);
