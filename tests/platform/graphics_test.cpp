@@ -1,0 +1,216 @@
+// Raster tests: the expected pixels are drawn as text, '.' for colour 0, then 1..9, a..f.
+#include "platform/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+Graphics Fresh() { return Graphics(nullptr, nullptr); }
+
+std::string Grid(const Graphics& g, int x0, int y0, int x1, int y1) {
+  std::string s;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) s.push_back(".123456789abcdef"[g.GetPixel(x, y) & 15]);
+    s.push_back('\n');
+  }
+  return s;
+}
+
+std::vector<uint8_t> Snapshot(const Graphics& g) {
+  return std::vector<uint8_t>(g.Pixels(), g.Pixels() + 640 * 480);
+}
+
+TEST(Graphics, LinesIncludeBothEndsAndFollowStyles) {
+  Graphics g = Fresh();
+  g.SetColor(4);
+  g.Line(1, 1, 8, 1);
+  g.SetLineStyle(1, 0, 1);  // dotted: 1100 1100 ...
+  g.Line(1, 3, 8, 3);
+  g.SetLineStyle(4, 0xA000, 1);  // the user pattern word
+  g.Line(1, 5, 8, 5);
+  g.SetLineStyle(0, 0, 3);
+  g.Line(2, 7, 2, 9);
+  EXPECT_EQ(Grid(g, 0, 0, 9, 10),
+            "..........\n"
+            ".44444444.\n"
+            "..........\n"
+            ".44..44...\n"
+            "..........\n"
+            ".4.4......\n"
+            "..........\n"
+            ".444......\n"
+            ".444......\n"
+            ".444......\n"
+            "..........\n");
+}
+
+TEST(Graphics, AnyFigureDrawnTwiceInXorLeavesTheScreenAsItWas) {
+  Graphics g = Fresh();
+  g.SetFillStyle(8, 5);
+  g.Bar(0, 0, 300, 300);
+  auto before = Snapshot(g);
+  g.SetWriteMode(1);
+  g.SetColor(15);
+  for (int style = 0; style < 5; ++style) {
+    for (int thick : {1, 3}) {
+      g.SetLineStyle(uint16_t(style), 0x1234, uint16_t(thick));
+      g.Line(3, 7, 290, 151);
+      g.Line(3, 7, 290, 151);
+      g.Rectangle(250, 40, 10, 200);
+      g.Rectangle(250, 40, 10, 200);
+      g.MoveTo(5, 5);
+      g.LineTo(100, 280);
+      g.MoveTo(5, 5);
+      g.LineTo(100, 280);
+      EXPECT_EQ(Snapshot(g), before) << "style " << style << " thickness " << thick;
+    }
+  }
+}
+
+TEST(Graphics, XorRectangleCombinesItsCornersTwice) {
+  Graphics g = Fresh();
+  g.SetWriteMode(1);
+  g.SetColor(4);
+  g.Rectangle(1, 1, 4, 3);
+  EXPECT_EQ(Grid(g, 0, 0, 5, 4),
+            "......\n"
+            "..44..\n"
+            ".4..4.\n"
+            "..44..\n"
+            "......\n");
+  g.Rectangle(6, 6, 6, 6);  // one point, four times
+  EXPECT_EQ(g.GetPixel(6, 6), 0);
+}
+
+TEST(Graphics, BarTakesCornersInEitherOrderAndPatternsAlignToTheScreen) {
+  Graphics a = Fresh();
+  Graphics b = Fresh();
+  a.SetFillStyle(3, 2);
+  b.SetFillStyle(3, 2);
+  a.Bar(3, 2, 12, 9);
+  b.Bar(12, 9, 3, 2);
+  EXPECT_EQ(Snapshot(a), Snapshot(b));
+  // Light slashes: bit (7 - y mod 8) of each row, whatever the bar's corner.
+  EXPECT_EQ(Grid(a, 3, 2, 12, 4),
+            "..2.......\n"
+            ".2.......2\n"
+            "2.......2.\n");
+  Graphics c = Fresh();
+  c.SetColor(7);
+  c.Bar(0, 0, 5, 5);
+  c.SetFillStyle(0, 9);  // empty: background only
+  c.Bar(1, 1, 2, 2);
+  EXPECT_EQ(c.GetPixel(1, 1), 0);
+}
+
+TEST(Graphics, FloodFillStopsAtTheBorderAndEndsWhateverThePatternPaints) {
+  Graphics g = Fresh();
+  g.SetColor(4);
+  g.Rectangle(0, 0, 6, 4);
+  g.PutPixel(3, 2, 4);
+  g.SetFillStyle(1, 4);  // paints the border colour itself
+  g.FloodFill(1, 1, 4);
+  EXPECT_EQ(Grid(g, 0, 0, 7, 5),
+            "4444444.\n"
+            "4444444.\n"
+            "4444444.\n"
+            "4444444.\n"
+            "4444444.\n"
+            "........\n");
+  // A gap in the border leaks out; a seed on the border or off the screen fills nothing.
+  Graphics h = Fresh();
+  h.SetColor(4);
+  h.Rectangle(0, 0, 4, 4);
+  h.PutPixel(4, 2, 0);
+  h.SetFillStyle(0, 1);  // leaves the black pixels black
+  h.FloodFill(2, 2, 4);
+  h.SetFillStyle(1, 3);
+  h.FloodFill(0, 0, 4);
+  h.FloodFill(-1, 700, 4);
+  h.FloodFill(2, 2, 4);
+  EXPECT_EQ(h.GetPixel(2, 2), 3);
+  EXPECT_EQ(h.GetPixel(600, 400), 3);
+  EXPECT_EQ(h.GetPixel(0, 0), 4);
+}
+
+TEST(Graphics, NothingIsWrittenOutsideTheScreen) {
+  Graphics g = Fresh();
+  g.SetColor(15);
+  g.SetLineStyle(0, 0, 3);
+  g.Line(-32768, -5, 32767, 479);
+  g.Rectangle(-10, -10, 649, 489);
+  g.Circle(0, 0, 65535);
+  g.Circle(320, 240, 400);
+  g.Arc(639, 479, -90, 360, 30000);
+  g.SetFillStyle(1, 2);
+  g.Bar(-32768, -32768, 32767, 32767);
+  g.PutPixel(-1, 480, 3);
+  g.SetTextStyle(0, 1, 10);
+  g.OutTextXY(630, 470, "Malerik");
+  EXPECT_EQ(g.GetPixel(-1, 0), 0);
+  EXPECT_EQ(g.GetPixel(640, 479), 0);
+  EXPECT_EQ(g.GetPixel(0, 0), 2);
+}
+
+TEST(Graphics, PutPixelKeepsTheLowFourBits) {
+  Graphics g = Fresh();
+  g.PutPixel(5, 5, 0x1F3);
+  EXPECT_EQ(g.GetPixel(5, 5), 3);
+}
+
+TEST(Graphics, CirclesAreRoundAndArcsRunCounterClockwise) {
+  Graphics g = Fresh();
+  g.SetColor(14);
+  g.Circle(100, 100, 20);
+  EXPECT_EQ(g.GetPixel(120, 100), 14);
+  EXPECT_EQ(g.GetPixel(80, 100), 14);
+  EXPECT_EQ(g.GetPixel(100, 80), 14);
+  EXPECT_EQ(g.GetPixel(100, 120), 14);
+  EXPECT_EQ(g.GetPixel(100, 100), 0);
+  Graphics a = Fresh();
+  a.SetColor(1);
+  a.Arc(100, 100, 0, 90, 20);  // from three o'clock up to twelve
+  EXPECT_EQ(a.GetPixel(120, 100), 1);
+  EXPECT_EQ(a.GetPixel(100, 80), 1);
+  EXPECT_EQ(a.GetPixel(100, 120), 0);
+  EXPECT_EQ(a.GetPixel(80, 100), 0);
+  Graphics b = Fresh();
+  b.SetColor(1);
+  b.Arc(100, 100, int16_t(-90), 0, 20);  // -90 is 270: the lower right quarter
+  EXPECT_EQ(b.GetPixel(100, 120), 1);
+  EXPECT_EQ(b.GetPixel(100, 80), 0);
+  Graphics full = Fresh();
+  full.SetColor(1);
+  full.Arc(100, 100, 0, 360, 20);
+  Graphics circle = Fresh();
+  circle.SetColor(1);
+  circle.Circle(100, 100, 20);
+  EXPECT_EQ(Snapshot(full), Snapshot(circle));
+}
+
+TEST(Graphics, BitmapTextPaintsOnlyGlyphPixelsAtEverySize) {
+  Graphics g = Fresh();
+  g.SetColor(2);
+  g.Bar(0, 0, 40, 40);  // fill colour 15 solid by default
+  g.SetColor(4);
+  g.OutTextXY(0, 0, "\xDB");  // the full block: an 8 x 8 cell
+  EXPECT_EQ(g.GetPixel(7, 7), 4);
+  EXPECT_EQ(g.GetPixel(8, 8), 15);
+  g.OutTextXY(10, 10, " ");  // a space paints nothing
+  EXPECT_EQ(g.GetPixel(12, 12), 15);
+  g.SetTextStyle(0, 0, 2);
+  g.OutTextXY(20, 20, "\xDB");
+  EXPECT_EQ(g.GetPixel(35, 35), 4);
+  EXPECT_EQ(g.GetPixel(36, 36), 15);
+  // Vertical text reads upwards: the first character at the bottom of its box.
+  Graphics v = Fresh();
+  v.SetColor(4);
+  v.SetTextStyle(0, 1, 1);
+  v.OutTextXY(0, 0, "\xDB ");
+  EXPECT_EQ(v.GetPixel(0, 8), 4);
+  EXPECT_EQ(v.GetPixel(0, 0), 0);
+}
+
+}  // namespace
