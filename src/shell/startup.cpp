@@ -18,6 +18,7 @@ void ZeroProgramState() {
   DrawingState = DrawingStateRecord{};
   ResetMouseModule();
   ResetReadout();
+  ResetActiveMenuLines();
 }
 
 void ProgramMain() {

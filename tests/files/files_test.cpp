@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "files/picture_format.h"
+#include "harness.h"
+
+namespace {
+
+std::string Item(int x) { return Click(x, 473); }
+std::string Row(const RunResult& r) { return Grid(r, 0, 471, 639, 478); }
+
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+int CanvasCount(const RunResult& r, uint8_t c) {
+  int n = 0;
+  for (int y = 37; y <= 457; ++y)
+    for (int x = 7; x <= 632; ++x) n += r.At(x, y) == c;
+  return n;
+}
+
+// Red dots at the Canvas corners and a blue bar in the middle.
+std::string Picture() {
+  return PastTitle() + Click(7, 37) + Click(632, 457) + Click(8, 37) + Item(230) + Item(170) +
+         "move 100 100\nwait 5\npress left\nwait 20\nmove 120 110\nwait 20\nrelease left\nwait 20\n" +
+         Click(20, 473, 200);
+}
+
+bool OnlyLeftOf(const RunResult& r, int x) {
+  int left = 0, right = 0;
+  for (int y = 471; y <= 478; ++y)
+    for (int i = 0; i < 640; ++i) (i < x ? left : right) += r.At(i, y) == 4;
+  return left > 0 && right == 0;
+}
+
+// A press of one poll on x of the menu row, placed where the menu reads the button, so that
+// the line it opens does not see it held. The line shown then has text left of lineEnd only.
+std::string QuickClick(const std::string& prefix, int x, int lineEnd, const RunOptions& o) {
+  for (int k = 0; k < 12; ++k) {
+    std::string s = prefix + "move " + std::to_string(x) + " 473\nwait " + std::to_string(k) +
+                    "\npress left\nwait 1\nrelease left\nwait 30\n";
+    if (OnlyLeftOf(RunScript(s, o), lineEnd)) return s;
+  }
+  ADD_FAILURE() << "no quick click reached the line";
+  return prefix;
+}
+
+// A press of one poll on "(Print)": held, it would print again on every pass. The one that
+// prints exactly once is found by trying each offset against a scratch printer.
+std::string QuickPrint(const std::string& prefix) {
+  RunOptions scratch;
+  scratch.workDir = TempDir();
+  for (int k = 0; k < 12; ++k) {
+    std::string s = prefix + "move 160 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
+    fs::remove(scratch.workDir / "lpt1.txt");
+    RunScript(s, scratch);
+    std::error_code ec;
+    if (fs::file_size(scratch.workDir / "lpt1.txt", ec) == 263546u) return s;
+  }
+  ADD_FAILURE() << "no quick click printed once";
+  return prefix;
+}
+
+// "(Extra)", "(Filer)" clicked quickly (held, it would also load), then "(Gem)" and a name.
+std::string Save(const std::string& prefix, const std::string& name, const RunOptions& o) {
+  return QuickClick(prefix + Item(560), 90, 168, o) + Item(145) + "type " + name + "\nkey 13\nwait 20\n";
+}
+// "(Filer)" held goes on to "(Hent)" at once.
+std::string Load(const std::string& name) { return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n"; }
+
+TEST(PictureFile, SavedBytesSitAtTheirOffsets) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  RunResult r = RunScript(Save(Picture(), "hus", o), o);
+  auto b = ReadBytes(dir / "hus.tgn");
+  ASSERT_EQ(b.size(), 527092u);
+  EXPECT_EQ(b[0], 4);
+  EXPECT_EQ(b[1], 0);
+  EXPECT_EQ(b[2], 4);  // (8, 37)
+  EXPECT_EQ(b[1250], 0);
+  EXPECT_EQ(b[1252], 0);
+  EXPECT_EQ(b[527090], 4);
+  EXPECT_EQ(b[527091], 0);
+  EXPECT_EQ(b[2 * (63 * 626 + 93)], 1);  // (100, 100) in the bar
+  // The row is back on the load/save line and the left edge white again.
+  EXPECT_EQ(r.At(0, 200), 15);
+  EXPECT_EQ(r.At(1, 40), 15);
+}
+
+TEST(PictureFile, SaveThenLoadRestoresEveryCanvasPixel) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  RunResult saved = RunScript(Save(Picture(), "BIL", o), o);
+  RunResult loaded = RunScript(PastTitle() + Load("bil"), o);
+  EXPECT_TRUE(Grid(saved, 7, 37, 632, 457) == Grid(loaded, 7, 37, 632, 457));
+  // The empty name is the file ".tgn".
+  RunScript(Save(Picture(), "", o), o);
+  EXPECT_TRUE(fs::exists(dir / ".tgn"));
+}
+
+TEST(PictureFile, ShortOddAndOverlongFiles) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  WriteBytes(dir / "tom.tgn", {});
+  std::vector<uint8_t> row(1252, 0);
+  for (size_t i = 0; i < row.size(); i += 2) row[i] = 0x1E;  // low 4 bits: 14
+  WriteBytes(dir / "en.tgn", row);
+  std::vector<uint8_t> two(row);
+  two.insert(two.end(), row.begin(), row.end());
+  WriteBytes(dir / "to.tgn", two);
+  std::vector<uint8_t> odd(two);
+  odd.push_back(7);
+  WriteBytes(dir / "ulige.tgn", odd);
+  std::vector<uint8_t> big(600 * 1024 * 2, 0);
+  for (size_t i = 0; i < big.size(); i += 2) big[i] = 2;
+  WriteBytes(dir / "stor.tgn", big);
+
+  EXPECT_EQ(CanvasCount(RunScript(Picture() + Load("tom"), o), 0), 626 * 421);
+  RunResult one = RunScript(Picture() + Load("en"), o);
+  EXPECT_EQ(CanvasCount(one, 14), 626);
+  EXPECT_EQ(one.At(300, 38), 0);
+  EXPECT_EQ(CanvasCount(RunScript(Picture() + Load("to"), o), 14), 2 * 626);
+  // An odd length paints the whole words, then says error 100 and the program goes on.
+  RunResult u = RunScript(Picture() + Load("ulige"), o);
+  EXPECT_EQ(u.exitCode, 3);
+  EXPECT_EQ(CanvasCount(u, 14), 2 * 626);
+  RunResult after = RunScript(Picture() + Load("ulige") + "key 32\nwait 30\n", o);
+  RunResult menu = RunScript(QuickClick(PastTitle() + Item(560), 90, 168, o), o);
+  EXPECT_TRUE(Row(after) == Row(menu));
+  // Overlong: past the Canvas over the frames, and nothing below the screen.
+  RunResult s = RunScript(Picture() + Load("stor"), o);
+  EXPECT_EQ(s.At(300, 460), 2);
+  EXPECT_EQ(s.At(300, 479), 2);
+  EXPECT_EQ(s.At(0, 460), 1);  // the marks of rows below the Canvas stay
+}
+
+TEST(PictureFile, FailuresKeepThePictureAndTheProgram) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  RunResult picture = RunScript(Picture(), o);
+  // A missing file, a missing directory: the Canvas stays as it was.
+  for (const char* name : {"findesej", "nix\\hus"}) {
+    RunResult r = RunScript(Picture() + Load(name) + "key 32\nwait 30\n", o);
+    EXPECT_EQ(r.exitCode, 3) << name;
+    EXPECT_TRUE(Grid(r, 7, 37, 632, 457) == Grid(picture, 7, 37, 632, 457)) << name;
+  }
+  // A read-only earlier file and a directory in the way are left alone.
+  WriteBytes(dir / "fast.tgn", {1, 0});
+  fs::permissions(dir / "fast.tgn", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir / "mappe.tgn");
+  for (const char* name : {"fast", "mappe"}) {
+    RunResult r = RunScript(Save(Picture(), name, o) + "key 32\nwait 30\n", o);
+    EXPECT_EQ(r.exitCode, 3);
+  }
+  EXPECT_EQ(ReadBytes(dir / "fast.tgn"), (std::vector<uint8_t>{1, 0}));
+  EXPECT_TRUE(fs::is_directory(dir / "mappe.tgn"));
+  // Read-only files still load.
+  RunResult ro = RunScript(PastTitle() + Load("fast"), o);
+  EXPECT_EQ(ro.At(7, 37), 1);
+  for (auto& e : fs::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+TEST(PictureFile, FullDiskLeavesTheEarlierFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small filesystem";
+  fs::path dir = TempDir();
+  if (std::system(("mount -t tmpfs -o size=600k tmpfs " + dir.string() + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount tmpfs here";
+  }
+  std::vector<uint8_t> old(300 * 1024, 3);
+  WriteBytes(dir / "hus.tgn", old);
+  RunOptions o;
+  o.workDir = dir;
+  RunResult r = RunScript(Save(Picture(), "hus", o) + "key 32\nwait 30\n", o);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(ReadBytes(dir / "hus.tgn"), old);
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+  std::system(("umount " + dir.string()).c_str());
+}
+
+TEST(Printing, StreamsAndProgressMarks) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  std::string print = QuickPrint(PastTitle() + Item(560));
+  RunResult black = RunScript(print, o);
+  std::string s;
+  {
+    auto b = ReadBytes(dir / "lpt1.txt");
+    s.assign(b.begin(), b.end());
+  }
+  EXPECT_TRUE(s == std::string(263546, '0')) << s.size();
+  EXPECT_EQ(black.At(0, 37), 1);  // copy mode: the edge is left blue
+  EXPECT_EQ(black.At(1, 457), 1);
+  // Printed again after a line: appended, and in XOR mode the marks cancel.
+  std::string lineThenPrint =
+      QuickPrint(PastTitle() + Item(160) + Item(100) + Click(7, 37) + Click(20, 473, 200) + Item(560));
+  RunResult line = RunScript(lineThenPrint, o);
+  auto b = ReadBytes(dir / "lpt1.txt");
+  ASSERT_EQ(b.size(), 2u * 263546);
+  EXPECT_EQ(b[263546], '4');
+  EXPECT_EQ(line.At(0, 200), 15);
+  // A printer that cannot be written: the message, and the program goes on.
+  RunOptions bad = o;
+  bad.printer = dir / "nix" / "lpt1.txt";
+  RunResult failed = RunScript(print + "key 32\nwait 30\n", bad);
+  RunResult files = RunScript(PastTitle() + Item(560), o);
+  EXPECT_TRUE(Row(failed) == Row(files));
+}
+
+TEST(PictureFormat, EncodesAndDecodes) {
+  std::vector<uint8_t> canvas(kPictureWords, 0);
+  canvas[0] = 15;
+  canvas[kPictureWords - 1] = 9;
+  auto bytes = EncodePicture(canvas);
+  EXPECT_EQ(bytes.size(), 527092u);
+  EXPECT_EQ(DecodePicture(bytes), canvas);
+  std::vector<uint8_t> shortFile{0x13, 0x00, 5};
+  auto d = DecodePicture(shortFile);
+  EXPECT_EQ(d[0], 3);
+  EXPECT_EQ(d[1], 0);
+}
+
+TEST(Converter, BothWaysAndRefusals) {
+  fs::path dir = TempDir();
+  std::string conv = std::string(MALERIK_BUILD_DIR) + "/malerik-convert ";
+  std::vector<uint8_t> canvas(kPictureWords, 0);
+  for (size_t i = 0; i < canvas.size(); ++i) canvas[i] = uint8_t(i % 16);
+  WriteBytes(dir / "a.tgn", EncodePicture(canvas));
+  auto run = [&](const std::string& args) { return std::system((conv + args + " 2>/dev/null").c_str()); };
+  EXPECT_EQ(run((dir / "a.tgn").string() + " " + (dir / "a.png").string()), 0);
+  EXPECT_EQ(run((dir / "a.png").string() + " " + (dir / "b.tgn").string()), 0);
+  EXPECT_EQ(ReadBytes(dir / "b.tgn"), ReadBytes(dir / "a.tgn"));
+  WriteBytes(dir / "odd.tgn", {1, 0, 2});
+  WriteBytes(dir / "junk.png", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  EXPECT_NE(run((dir / "odd.tgn").string() + " " + (dir / "odd.png").string()), 0);
+  EXPECT_NE(run((dir / "junk.png").string() + " " + (dir / "junk.tgn").string()), 0);
+  EXPECT_FALSE(fs::exists(dir / "odd.png"));
+  EXPECT_FALSE(fs::exists(dir / "junk.tgn"));
+  // A PNG of another size: the 640 x 480 screen shot.
+  RunScript(PastTitle() + "shot " + (dir / "shot.png").string() + "\nwait 5\n");
+  EXPECT_NE(run((dir / "shot.png").string() + " " + (dir / "shot.tgn").string()), 0);
+  EXPECT_FALSE(fs::exists(dir / "shot.tgn"));
+}
+
+}  // namespace
