@@ -103,6 +103,23 @@ bool SdlHost::ToScreen(int wx, int wy, int& sx, int& sy) const {
 }
 
 void SdlHost::Handle(const SDL_Event& e) {
+  if (!deferred_.empty()) {
+    deferred_.push_back(e);
+    return;
+  }
+  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    unsigned bit = 1u << (e.button.button & 31);
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+      pressedSincePoll_ |= bit;
+    } else if (pressedSincePoll_ & bit) {
+      deferred_.push_back(e);
+      return;
+    }
+  }
+  Apply(e);
+}
+
+void SdlHost::Apply(const SDL_Event& e) {
   if (!machine_) return;
   Machine& m = *machine_;
   switch (e.type) {
@@ -192,6 +209,12 @@ void SdlHost::Pump(bool mayWait) {
 
 void SdlHost::BeforePoll() {
   ++polls_;
+  pressedSincePoll_ = 0;
+  if (!deferred_.empty()) {
+    std::vector<SDL_Event> due;
+    due.swap(deferred_);
+    for (const SDL_Event& e : due) Handle(e);
+  }
   auto now = Clock::now();
   bool idle = !dirty_ && now - lastActivity_ > kIdleAfter;
   if (idle || now - lastPump_ >= kPumpEvery) Pump(idle);
@@ -213,10 +236,11 @@ void SdlHost::GlyphDrawn() {
   auto until = Clock::now() + std::chrono::microseconds(int64_t(glyphDebtUs_));
   glyphDebtUs_ = 0;
   if (dirty_) Present();
-  // Input keeps coming while the row is redrawn, so a short click ends in time.
+  // The window stays responsive while the row is redrawn. What arrives meanwhile reaches the
+  // program at its next poll, as every event does, so that a recording replays exactly.
   while (Clock::now() < until) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e);
+    while (SDL_PollEvent(&e)) deferred_.push_back(e);
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
 }

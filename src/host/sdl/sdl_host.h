@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 
@@ -41,6 +42,7 @@ class SdlHost : public Host {
 
   void Pump(bool mayWait);
   void Handle(const SDL_Event& e);
+  void Apply(const SDL_Event& e);
   void Present();
   void ToggleFullscreen();
   bool ToScreen(int wx, int wy, int& sx, int& sy) const;
@@ -56,6 +58,11 @@ class SdlHost : public Host {
   Clock::time_point lastPump_{};
   Clock::time_point lastActivity_{};
   double glyphDebtUs_ = 0;
+  // Events held for the next poll: a release that comes before any poll has seen its press
+  // (so that a quick click is never lost), what comes while text is paced, and everything
+  // after those.
+  unsigned pressedSincePoll_ = 0;
+  std::vector<SDL_Event> deferred_;
 
   std::ofstream record_;
   bool recordOk_ = true;

@@ -1,0 +1,236 @@
+// The real program in a real X window: Xvfb for the server, xdotool for the user's hands,
+// xwd for the screenshot. Recorded input from the same session is replayed headless and has
+// to reach the very screen the window showed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+#include "host/png_image.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Capture(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std::string& display) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    setenv("DISPLAY", display.c_str(), 1);
+    freopen("/dev/null", "w", stdout);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits for the process to end; -1 when it is still running after the timeout.
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < until) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(20ms);
+  }
+  return -1;
+}
+
+class XServer {
+ public:
+  XServer() {
+    for (int n = 77; n < 140; ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      display_ = ":" + std::to_string(n);
+      std::string xvfb = Capture("command -v Xvfb");
+      xvfb.erase(xvfb.find_last_not_of("\n") + 1);
+      pid_ = Spawn({xvfb, display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, display_);
+      for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
+        std::this_thread::sleep_for(50ms);
+      }
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Up() const { return pid_ > 0; }
+  const std::string& Display() const { return display_; }
+  // Runs an X client against this server.
+  int Run(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
+  std::string Read(const std::string& cmd) const { return Capture("DISPLAY=" + display_ + " " + cmd); }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// The window's 640 x 480 pixels of an xwd screenshot as colour indices; 255 where the colour
+// is none of the palette's.
+std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy) {
+  std::ifstream in(xwd, std::ios::binary);
+  std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (b.size() < 100) return {};
+  uint32_t headerSize = Be32(b, 0), width = Be32(b, 16), height = Be32(b, 20), byteOrder = Be32(b, 28),
+           bitsPerPixel = Be32(b, 44), bytesPerLine = Be32(b, 48), ncolors = Be32(b, 76);
+  // Xvfb at depth 24 packs three bytes a pixel (or four), with padded rows.
+  const size_t bytesPerPixel = bitsPerPixel / 8;
+  if ((bytesPerPixel != 3 && bytesPerPixel != 4) || bytesPerLine < width * bytesPerPixel || width < uint32_t(wx + 640) || height < uint32_t(wy + 480)) return {};
+  size_t data = headerSize + size_t(ncolors) * 12;
+  if (b.size() < data + size_t(bytesPerLine) * height) return {};
+  std::vector<uint8_t> out(640 * 480, 255);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      size_t at = data + size_t(wy + y) * bytesPerLine + size_t(wx + x) * bytesPerPixel;
+      uint32_t v = 0;
+      for (size_t k = 0; k < bytesPerPixel; ++k) {
+        size_t i = byteOrder == 0 ? bytesPerPixel - 1 - k : k;  // LSBFirst: lowest byte first
+        v = v << 8 | b[at + i];
+      }
+      for (size_t i = 0; i < 16; ++i) {
+        if ((v & 0xFFFFFF) == (uint32_t(kPalette[i].r) << 16 | uint32_t(kPalette[i].g) << 8 | kPalette[i].b)) {
+          out[size_t(y) * 640 + size_t(x)] = uint8_t(i);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+int ValueOf(const std::string& shell, const std::string& key) {
+  auto at = shell.find(key + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 1);
+}
+
+size_t LineCount(const fs::path& p) {
+  std::ifstream in(p);
+  return size_t(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+
+std::string FirstLines(const fs::path& p, size_t n) {
+  std::ifstream in(p);
+  std::string line, out;
+  for (size_t i = 0; i < n && std::getline(in, line); ++i) out += line + "\n";
+  return out;
+}
+
+TEST(Window, ClickDrawShotAndReplay) {
+  if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
+    if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
+    GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+  }
+  XServer x;
+  ASSERT_TRUE(x.Up()) << "Xvfb did not start";
+  fs::path dir = TempDir();
+  pid_t program = Spawn({std::string(MALERIK_BUILD_DIR) + "/malerik", "--scale", "1", "--record", "rec.txt"},
+                        dir, x.Display());
+  // Whatever fails below, the program ends before its X server does.
+  struct Reaper {
+    pid_t& pid;
+    ~Reaper() {
+      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+  } reaper{program};
+  std::string geometry = x.Read("timeout 20 xdotool search --sync --name '^Malerik$' getwindowgeometry --shell");
+  int wx = ValueOf(geometry, "X"), wy = ValueOf(geometry, "Y");
+  ASSERT_GE(wx, 0) << geometry;
+  ASSERT_EQ(ValueOf(geometry, "WIDTH"), 640);
+  auto at = [&](int sx, int sy) { return std::to_string(wx + sx) + " " + std::to_string(wy + sy); };
+  std::this_thread::sleep_for(500ms);
+
+  // OK on the title screen, then a drag with the pen, the default tool.
+  ASSERT_EQ(x.Run("xdotool mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5"), 0);
+  ASSERT_EQ(x.Run("xdotool mousemove " + at(100, 100) + " mousedown 1 sleep 0.2 mousemove " + at(150, 120) +
+                  " sleep 0.2 mousemove " + at(200, 140) + " sleep 0.2 mouseup 1 sleep 0.3 mousemove " +
+                  at(500, 300) + " sleep 1"),
+            0);
+  ASSERT_EQ(x.Run("xwd -root -silent -out " + (dir / "shot.xwd").string()), 0);
+  size_t recorded = LineCount(dir / "rec.txt");
+
+  std::vector<uint8_t> shot = WindowPixels(dir / "shot.xwd", wx, wy);
+  ASSERT_EQ(shot.size(), 640u * 480u);
+  auto px = [&](int sx, int sy) { return shot[size_t(sy) * 640 + size_t(sx)]; };
+  auto nearPointer = [](int sx, int sy) { return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16; };
+
+  RunResult working = RunScript(PastTitle() + "move 500 300\nwait 50\n");
+  int differ = 0;
+  for (int sy = 0; sy < 480; ++sy) {
+    for (int sx = 0; sx < 640; ++sx) {
+      if (nearPointer(sx, sy)) continue;
+      bool drawn = sx >= 95 && sx <= 205 && sy >= 95 && sy <= 145;
+      if (!drawn) differ += px(sx, sy) != working.At(sx, sy);
+    }
+  }
+  if (::testing::Test::HasFailure() || differ != 0 || px(100, 100) != 4) {
+    std::vector<uint8_t> indices(shot);
+    for (auto& v : indices) v &= 15;
+    std::string error;
+    WritePalettePng((dir / "shot.png").string(), indices.data(), 640, 480, error);
+    ADD_FAILURE() << "the window as seen: " << (dir / "shot.png") << ", input: " << (dir / "rec.txt");
+  }
+  EXPECT_EQ(differ, 0) << "the frame and menu line differ from the headless working screen";
+  EXPECT_EQ(px(0, 200), working.At(0, 200));
+  EXPECT_EQ(px(100, 100), 4);  // the pen's red where the drag began
+  EXPECT_EQ(px(200, 140), 4);
+
+  // The recording up to the screenshot replays headless to the same pixels.
+  RunResult replay = RunScript(FirstLines(dir / "rec.txt", recorded) + "wait 1000\n");
+  int replayDiffer = 0;
+  std::string where;
+  for (int sy = 0; sy < 480; ++sy) {
+    for (int sx = 0; sx < 640; ++sx) {
+      if (nearPointer(sx, sy) || px(sx, sy) == replay.At(sx, sy)) continue;
+      if (++replayDiffer <= 8) {
+        where += " (" + std::to_string(sx) + "," + std::to_string(sy) + "): " + std::to_string(px(sx, sy)) +
+                 " vs " + std::to_string(replay.At(sx, sy));
+      }
+    }
+  }
+  if (replayDiffer != 0) {
+    std::string error;
+    WritePalettePng((dir / "replay.png").string(), replay.screen.data(), 640, 480, error);
+    ADD_FAILURE() << replayDiffer << " pixels differ from the window:" << where << "; the replay: " << (dir / "replay.png");
+  }
+
+  // "(Slut)" ends the program with status 0.
+  x.Run("xdotool mousemove " + at(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
+  int code = WaitExit(program, 10s);
+  if (code >= 0) program = -1;
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
