@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the build into a fresh prefix, checks the files, runs the installed program away
+# from the build tree, and builds the Debian package.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix/usr" >/dev/null
+for f in bin/malerik bin/malerik-convert share/malerik/bp/bgi/VGA.DRV share/malerik/bp/bgi/TRIP.FNT \
+         share/malerik/bp/bgi/LITT.FNT share/malerik/bp/bgi/SANS.FNT share/malerik/bp/bgi/GOTH.FNT \
+         share/applications/malerik.desktop share/icons/hicolor/scalable/apps/malerik.svg \
+         share/man/man1/malerik.1; do
+  [ -s "$prefix/usr/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+# Without its data the title screen could not be drawn and the status would be 1; with it,
+# the script runs out on the working screen: 3. A shot shows the title's stroked font.
+cd "$prefix"
+printf 'wait 5\nshot title.png\nkey 13\nwait 5\n' | env -u MALERIK_DATA_DIR "$prefix/usr/bin/malerik" --headless --script - && status=0 || status=$?
+[ "$status" -eq 3 ] || { echo "installed program ended with $status"; exit 1; }
+[ -s title.png ] || { echo "no shot from the installed program"; exit 1; }
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
+  deb=$(ls "$prefix"/deb/*.deb)
+  dpkg-deb -c "$deb" | grep -q './usr/bin/malerik$' || { echo "package lacks the program"; exit 1; }
+  dpkg-deb -c "$deb" | grep -q './usr/share/malerik/bp/bgi/GOTH.FNT$' || { echo "package lacks the fonts"; exit 1; }
+  dpkg-deb -c "$deb" | grep -q './usr/share/applications/malerik.desktop$' || { echo "package lacks the desktop entry"; exit 1; }
+fi
+echo "installed and packaged"
