@@ -64,15 +64,18 @@ fs::path FindDataDir() {
   return dir / "data";
 }
 
-bool ReadScript(const std::string& name, std::string& text) {
+// Opens the script for one pass over it; standard input is read once and kept for both.
+std::unique_ptr<std::istream> OpenScript(const std::string& name) {
+  static std::string stdinText;
+  static bool stdinRead = false;
   if (name == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return true;
+    if (!stdinRead) stdinText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    stdinRead = true;
+    return std::make_unique<std::istringstream>(stdinText);
   }
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  auto in = std::make_unique<std::ifstream>(name, std::ios::binary);
+  if (!*in) return nullptr;
+  return in;
 }
 
 }  // namespace
@@ -131,17 +134,24 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Host> host;
   if (headless) {
-    std::string text;
-    if (!ReadScript(script, text)) {
+    // The whole script is checked before the run; the run then reads it as it goes.
+    auto check = OpenScript(script);
+    std::optional<ScriptError> err;
+    if (check) err = CheckScript(*check);
+    if (!check || check->bad()) {
       std::cerr << "malerik: cannot read the script " << script << "\n";
       return 2;
     }
-    std::vector<ScriptLine> lines;
-    if (auto err = ParseScript(text, lines)) {
+    if (err) {
       std::cerr << script << ":" << err->lineNumber << ": " << err->message << "\n";
       return 2;
     }
-    host = std::make_unique<HeadlessHost>(std::move(lines), script);
+    auto run = OpenScript(script);
+    if (!run) {
+      std::cerr << "malerik: cannot read the script " << script << "\n";
+      return 2;
+    }
+    host = std::make_unique<HeadlessHost>(ReadScriptLines(std::move(run)), script);
   } else {
     host = std::make_unique<SdlHost>(window);
   }

@@ -6,12 +6,31 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "host/png_image.h"
 #include "platform/machine.h"
 
 HeadlessHost::HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName)
-    : lines_(std::move(lines)), scriptName_(std::move(scriptName)) {}
+    : scriptName_(std::move(scriptName)) {
+  auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
+  size_t at = 0;
+  next_ = [all, at]() mutable -> std::optional<ScriptLine> {
+    if (at >= all->size()) return std::nullopt;
+    return std::move((*all)[at++]);
+  };
+}
+
+HeadlessHost::HeadlessHost(std::function<std::optional<ScriptLine>()> next, std::string scriptName)
+    : next_(std::move(next)), scriptName_(std::move(scriptName)) {}
+
+bool HeadlessHost::LineLeft() {
+  if (!pending_ && !ended_) {
+    pending_ = next_();
+    ended_ = !pending_;
+  }
+  return pending_.has_value();
+}
 
 void HeadlessHost::ConsoleLine(const std::string& line) {
   console.push_back(line);
@@ -20,9 +39,10 @@ void HeadlessHost::ConsoleLine(const std::string& line) {
 
 void HeadlessHost::BeforePoll() {
   ++polls;
-  if (waiting_ == 0 && next_ >= lines_.size()) throw ProgramEnd{3};
-  while (waiting_ == 0 && next_ < lines_.size()) {
-    const ScriptLine& l = lines_[next_++];
+  if (waiting_ == 0 && !LineLeft()) throw ProgramEnd{3};
+  while (waiting_ == 0 && LineLeft()) {
+    ScriptLine l = std::move(*pending_);
+    pending_.reset();
     if (l.kind == ScriptLine::Wait) {
       waiting_ = l.count;
     } else {

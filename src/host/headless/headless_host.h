@@ -1,6 +1,8 @@
 // The headless host: all input comes from an event script, counted in polls, with no clock.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 class HeadlessHost : public Host {
  public:
   HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName);
+  // Lines as the run needs them: nothing when the script has ended.
+  HeadlessHost(std::function<std::optional<ScriptLine>()> next, std::string scriptName);
 
   bool OpenDisplay() override { return displayAvailable; }
   void BeforePoll() override;
@@ -23,10 +27,12 @@ class HeadlessHost : public Host {
 
  private:
   void Apply(const ScriptLine& l);
+  bool LineLeft();
 
-  std::vector<ScriptLine> lines_;
+  std::function<std::optional<ScriptLine>()> next_;
+  std::optional<ScriptLine> pending_;
+  bool ended_ = false;
   std::string scriptName_;
-  size_t next_ = 0;
   long long waiting_ = 0;
 };
 

@@ -32,7 +32,38 @@ std::optional<ScriptError> ParseScript(const std::string& text, std::vector<Scri
   std::string raw;
   int n = 0;
   while (std::getline(in, raw)) {
-    ++n;
+    std::optional<ScriptLine> l;
+    if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
+    if (l) out.push_back(std::move(*l));
+  }
+  return std::nullopt;
+}
+
+std::optional<ScriptError> CheckScript(std::istream& in) {
+  std::string raw;
+  int n = 0;
+  while (std::getline(in, raw)) {
+    std::optional<ScriptLine> l;
+    if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
+  }
+  return std::nullopt;
+}
+
+std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in) {
+  std::shared_ptr<std::istream> stream(std::move(in));
+  int n = 0;
+  return [stream, n]() mutable -> std::optional<ScriptLine> {
+    std::string raw;
+    while (std::getline(*stream, raw)) {
+      std::optional<ScriptLine> l;
+      if (!ParseScriptLine(std::move(raw), ++n, l) && l) return l;
+    }
+    return std::nullopt;
+  };
+}
+
+std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional<ScriptLine>& out) {
+  {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string lead = raw.substr(0, raw.find_first_not_of(" \t") == std::string::npos
                                          ? raw.size()
@@ -46,14 +77,14 @@ std::optional<ScriptError> ParseScript(const std::string& text, std::vector<Scri
       ScriptLine l{ScriptLine::Key};
       l.lineNumber = n;
       l.bytes = *cp;
-      out.push_back(l);
-      continue;
+      out = std::move(l);
+      return std::nullopt;
     }
     std::string line = body.substr(0, body.find('#'));
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) continue;
+    if (w.empty()) return std::nullopt;
     ScriptLine l{ScriptLine::Move};
     l.lineNumber = n;
     const std::string& cmd = w[0];
@@ -99,7 +130,7 @@ std::optional<ScriptError> ParseScript(const std::string& text, std::vector<Scri
     } else {
       return ScriptError{n, "unknown command '" + cmd + "'"};
     }
-    out.push_back(l);
+    out = std::move(l);
   }
   return std::nullopt;
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,5 +24,15 @@ struct ScriptError {
   std::string message;
 };
 
+// Parses one line (numbered n); out is left empty for a blank line or a comment.
+std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional<ScriptLine>& out);
+
 // Parses a whole script; the first bad line gives an error.
 std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out);
+
+// Checks a whole script without keeping its lines.
+std::optional<ScriptError> CheckScript(std::istream& in);
+
+// The commands of a script one at a time, so that a long session needs no more memory than a
+// short one. Gives nothing at the end; lines that do not parse are skipped (check first).
+std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in);
