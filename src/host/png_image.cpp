@@ -96,7 +96,8 @@ bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
     error = path + " is a damaged PNG file";
     return false;
   }
-  png_set_user_limits(png, 16384, 16384);
+  // Far larger than any picture, yet a damaged header cannot ask for gigabytes.
+  png_set_user_limits(png, 4096, 4096);
   png_init_io(png, file.f);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);

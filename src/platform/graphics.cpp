@@ -437,7 +437,7 @@ int Graphics::TextWidth(const std::string& text) const {
   double s = SizeFactor(size_) * f->scalePercent / 100.0;
   double w = 0;
   for (unsigned char c : text) {
-    const StrokeGlyph& g = f->glyphs[c].present ? f->glyphs[c] : f->glyphs[' '];
+    const StrokeGlyph& g = f->glyphs[c].present ? f->glyphs[c] : f->glyphs[size_t(' ')];
     w += (g.right - g.left) * s;
   }
   return int(std::lround(w));
@@ -496,7 +496,7 @@ void Graphics::OutStrokedText(int x, int y, const std::string& text, const Strok
     }
   };
   for (unsigned char c : text) {
-    const StrokeGlyph& g = f.glyphs[c].present ? f.glyphs[c] : f.glyphs[' '];
+    const StrokeGlyph& g = f.glyphs[c].present ? f.glyphs[c] : f.glyphs[size_t(' ')];
     int lx = 0, ly = 0;
     for (const StrokePoint& p : g.points) {
       int px, py;

@@ -1,0 +1,38 @@
+#include "fuzz_support.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "host/headless/headless_host.h"
+#include "platform/machine.h"
+#include "shell/program.h"
+
+fs::path FreshScratchDir() {
+  static const fs::path dir = fs::temp_directory_path() / ("malerik-fuzz-" + std::to_string(getpid()));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  return dir;
+}
+
+fs::path DataDir() { return fs::path(MALERIK_BUILD_DIR) / "data"; }
+
+std::optional<std::vector<uint8_t>> DataFile(const std::string& name) {
+  std::ifstream in(DataDir() / "bp" / "bgi" / name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int RunProgram(const std::string& script, const fs::path& dir) {
+  std::vector<ScriptLine> lines;
+  if (ParseScript(script, lines)) return -1;
+  HeadlessHost host(std::move(lines), "fuzz");
+  host.echoConsole = false;
+  Machine machine(host);
+  machine.dos.MapDrive('C', dir);
+  machine.dos.MapDrive('D', DataDir());
+  machine.dos.SetPrinterPath(dir / "lpt1.txt");
+  return RunMalerik(machine);
+}
