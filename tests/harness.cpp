@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <unistd.h>
 
 #include "host/headless/headless_host.h"
@@ -22,7 +23,18 @@ RunResult RunScript(const std::string& script, const RunOptions& options) {
   std::vector<ScriptLine> lines;
   auto err = ParseScript(script, lines);
   EXPECT_FALSE(err.has_value()) << (err ? err->message : "");
-  HeadlessHost host(std::move(lines), "test");
+  auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
+  size_t at = 0;
+  return RunLines(
+      [all, at]() mutable -> std::optional<ScriptLine> {
+        if (at >= all->size()) return std::nullopt;
+        return (*all)[at++];
+      },
+      options);
+}
+
+RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options) {
+  HeadlessHost host(std::move(next), "test");
   host.echoConsole = false;
   host.displayAvailable = options.display;
   Machine machine(host);

@@ -3,8 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/headless/script.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +30,9 @@ struct RunOptions {
 
 // Runs the script; a script error fails the test.
 RunResult RunScript(const std::string& script, const RunOptions& options = {});
+
+// Runs on lines made as the run goes; nothing from next ends the script.
+RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options = {});
 
 // A fresh empty directory below the system's temporary directory.
 fs::path TempDir();

@@ -7,6 +7,8 @@
 
 #include "files/picture_format.h"
 #include "harness.h"
+#include "host/headless/headless_host.h"
+#include "platform/graphics.h"
 
 namespace {
 
@@ -174,6 +176,70 @@ TEST(PictureFile, FailuresKeepThePictureAndTheProgram) {
   for (auto& e : fs::directory_iterator(dir)) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   }
+}
+
+// The menu row as the program writes a message: red bitmap text on black.
+std::string MessageRow(const std::string& cp865) {
+  HeadlessHost host(std::vector<ScriptLine>{}, "test");
+  Graphics g(&host, nullptr);
+  g.SetColor(4);
+  g.OutTextXY(0, 471, cp865);
+  RunResult r;
+  r.screen.assign(g.Pixels(), g.Pixels() + 640 * 480);
+  return Row(r);
+}
+
+// Each fault the disk, the names or the printer can give: the message the user sees, the
+// Canvas and any earlier file intact, and the load/save (or files) line back after a key.
+TEST(PictureFile, EveryFaultSaysWhatWentWrongAndLosesNothing) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  WriteBytes(dir / "fast.tgn", {1, 0});
+  fs::permissions(dir / "fast.tgn", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir / "mappe.tgn");
+  const RunResult picture = RunScript(Picture(), o);
+  const std::string loadSave = Row(RunScript(QuickClick(PastTitle() + Item(560), 90, 168, o), o));
+  struct Case {
+    bool save;
+    const char* name;
+    const char* message;  // code page 865
+  } cases[] = {
+      {false, "ingen", "Hent ingen.tgn: filen findes ikke (fejl 2). Tryk en tast."},
+      {false, "nix\\hus", "Hent nix\\hus.tgn: mappen findes ikke (fejl 3). Tryk en tast."},
+      {false, "con", "Hent con.tgn: adgang n\x91gtet (fejl 5). Tryk en tast."},
+      {false, "a*b", "Hent a*b.tgn: filen findes ikke (fejl 2). Tryk en tast."},
+      {true, "fast", "Gem fast.tgn: adgang n\x91gtet (fejl 5). Tryk en tast."},
+      {true, "mappe", "Gem mappe.tgn: adgang n\x91gtet (fejl 5). Tryk en tast."},
+      {true, "prn", "Gem prn.tgn: adgang n\x91gtet (fejl 5). Tryk en tast."},
+      {true, "nix\\hus", "Gem nix\\hus.tgn: mappen findes ikke (fejl 3). Tryk en tast."},
+  };
+  for (const Case& c : cases) {
+    std::string reach = c.save ? Save(Picture(), c.name, o) : Picture() + Load(c.name);
+    RunResult shown = RunScript(reach, o);
+    EXPECT_EQ(shown.exitCode, 3) << c.name;
+    EXPECT_TRUE(Row(shown) == MessageRow(c.message)) << c.name << "\n" << Row(shown);
+    EXPECT_TRUE(Grid(shown, 7, 37, 632, 457) == Grid(picture, 7, 37, 632, 457)) << c.name;
+    RunResult after = RunScript(reach + "key 32\nwait 30\n", o);
+    EXPECT_TRUE(Row(after) == loadSave) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(dir / "fast.tgn"), (std::vector<uint8_t>{1, 0}));
+  EXPECT_TRUE(fs::is_directory(dir / "mappe.tgn"));
+  EXPECT_FALSE(fs::exists(dir / "prn.tgn"));
+
+  // The printer: a path whose directory is missing, and a directory where the file should be.
+  for (const fs::path& printer : {dir / "nix" / "lpt1.txt", dir / "mappe.tgn"}) {
+    RunOptions bad = o;
+    bad.printer = printer;
+    RunResult shown = RunScript(QuickPrint(PastTitle() + Item(560)), bad);
+    EXPECT_EQ(shown.exitCode, 3);
+    EXPECT_TRUE(Row(shown) == MessageRow("Print: skrivefejl (fejl 160). Tryk en tast.")) << Row(shown);
+  }
+  // A full printer device: the same message as for paper out.
+  RunOptions full = o;
+  full.printer = "/dev/full";
+  EXPECT_TRUE(Row(RunScript(QuickPrint(PastTitle() + Item(560)), full)) ==
+              MessageRow("Print: printeren mangler papir (fejl 159). Tryk en tast."));
 }
 
 TEST(PictureFile, FullDiskLeavesTheEarlierFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "harness.h"
 
 namespace {
@@ -72,6 +74,40 @@ TEST(Startup, MissingFontFileDrawsTheNameInTheBitmapFont) {
     for (int x = 80; x < 136; ++x) yellow += r.At(x, y) == 14;
   EXPECT_GT(yellow, 40);  // "Malerik" at size 1, 8 x 8
   EXPECT_EQ(r.At(80, 120), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A data directory holding the build's files, with one of them replaced.
+fs::path DataWith(const std::string& file, const std::string& bytes) {
+  fs::path data = TempDir();
+  fs::copy(fs::path(MALERIK_BUILD_DIR) / "data", data, fs::copy_options::recursive);
+  std::ofstream(data / "bp" / "bgi" / file, std::ios::binary | std::ios::trunc) << bytes;
+  return data;
+}
+
+TEST(Startup, DamagedDriverOrFontFiles) {
+  RunOptions o;
+  for (const std::string& bytes : {std::string(), std::string("MALERIK-DRIVER 1\nmode 640 480 16\npalette 0000"),
+                                   std::string(4000, '\xFF')}) {
+    o.dataDir = DataWith("VGA.DRV", bytes);
+    RunResult r = RunScript("wait 100\n", o);
+    EXPECT_EQ(r.exitCode, 1);
+    ASSERT_EQ(r.console.size(), 2u);
+    EXPECT_EQ(r.console[0], "Grafikfejl: Invalid device driver file (VGA.DRV)");
+  }
+  // A damaged font is as good as a missing one: the title in the bitmap font, and on.
+  for (const std::string& bytes : {std::string("PK\x08\x08"), std::string(13000, '\x7F')}) {
+    o.dataDir = DataWith("GOTH.FNT", bytes);
+    RunResult r = RunScript("wait 50\n", o);
+    EXPECT_EQ(r.exitCode, 3);
+    int yellow = 0;
+    for (int y = 100; y < 108; ++y)
+      for (int x = 80; x < 136; ++x) yellow += r.At(x, y) == 14;
+    EXPECT_GT(yellow, 40);
+  }
 }
 
 }  // namespace
