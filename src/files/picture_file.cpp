@@ -1,5 +1,6 @@
 #include "files/picture_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "files/files_menu.h"
@@ -76,6 +77,12 @@ void ProgressMark(uint16_t row) {
   Line(0, int16_t(row), 1, int16_t(row));
 }
 
+// The marks of `count` pixels of a row. Drawing a mark a third time gives what the first did
+// in either write mode, so at most two are drawn, with the parity of count.
+void ProgressMarks(uint16_t row, unsigned count) {
+  for (unsigned i = 0; i < count && i < 2 - count % 2; ++i) ProgressMark(row);
+}
+
 void ClearProgressMarks() {
   SetColor(15);
   for (int16_t y = kCanvasTop; y <= int16_t(kCanvasBottom); ++y) Line(0, y, 1, y);
@@ -92,12 +99,13 @@ void SavePicture() {
   std::vector<uint8_t> buffer;
   buffer.reserve(kRowBytes * kRowsPerWrite);
   for (uint16_t y = kCanvasTop; !err && y <= kCanvasBottom; ++y) {
-    for (uint16_t x = kCanvasLeft; x <= kCanvasRight; ++x) {
-      uint16_t w = GetPixel(int16_t(x), int16_t(y));
-      buffer.push_back(uint8_t(w));
-      buffer.push_back(uint8_t(w >> 8));
-      ProgressMark(y);
+    uint8_t colors[kPictureWidth];
+    GetPixelRow(int16_t(kCanvasLeft), int16_t(y), colors, kPictureWidth);
+    for (uint8_t c : colors) {
+      buffer.push_back(c);
+      buffer.push_back(0);
     }
+    ProgressMarks(y, kPictureWidth);
     if (buffer.size() >= kRowBytes * kRowsPerWrite || y == kCanvasBottom) {
       size_t put = 0;
       err = dos.Write(handle, buffer.data(), buffer.size(), put);
@@ -135,17 +143,24 @@ void LoadPicture() {
     uint16_t y = kCanvasTop;
     std::vector<uint8_t> chunk(kRowBytes * kRowsPerWrite);
     uint64_t left = size - size % 2;
+    const uint16_t lastRow = uint16_t(GetMaxY());
     // Words below the screen's last row would be drawn nowhere: reading stops there.
-    while (!err && left > 0 && y <= uint16_t(GetMaxY())) {
+    while (!err && left > 0 && y <= lastRow) {
       size_t want = size_t(std::min<uint64_t>(left, chunk.size()));
       size_t got = 0;
       err = dos.Read(handle, chunk.data(), want, got);
       if (!err && got < want) err = kDiskReadError;
-      for (size_t i = 0; !err && i + 1 < got && y <= uint16_t(GetMaxY()); i += 2) {
-        uint16_t w = uint16_t(chunk[i] | chunk[i + 1] << 8);
-        PutPixel(int16_t(x), int16_t(y), w);
-        ProgressMark(y);
-        if (++x > kCanvasRight) {
+      // Each word is one pixel, its low four bits the colour; a row at a time.
+      size_t i = 0;
+      while (!err && i + 1 < got && y <= lastRow) {
+        size_t n = std::min<size_t>((got - i) / 2, size_t(kCanvasRight - x + 1));
+        uint8_t colors[kPictureWidth];
+        for (size_t k = 0; k < n; ++k) colors[k] = chunk[i + 2 * k];
+        PutPixelRow(int16_t(x), int16_t(y), colors, n);
+        ProgressMarks(y, unsigned(n));
+        i += 2 * n;
+        x = uint16_t(x + n);
+        if (x > kCanvasRight) {
           x = kCanvasLeft;
           ++y;
         }

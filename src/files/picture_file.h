@@ -7,6 +7,7 @@
 void SavePicture();
 void LoadPicture();
 void ProgressMark(uint16_t row);
+void ProgressMarks(uint16_t row, unsigned count);
 void ClearProgressMarks();
 
 // Shows what went wrong on the menu row and waits out the next press or key.

@@ -43,6 +43,8 @@ void Arc(int16_t x, int16_t y, int16_t start, int16_t end, uint16_t radius) {
 void FloodFill(int16_t x, int16_t y, uint16_t border) { G().FloodFill(x, y, border); }
 void PutPixel(int16_t x, int16_t y, uint16_t color) { G().PutPixel(x, y, color); }
 uint16_t GetPixel(int16_t x, int16_t y) { return G().GetPixel(x, y); }
+void PutPixelRow(int16_t x, int16_t y, const uint8_t* colors, size_t n) { G().PutPixelRow(x, y, colors, n); }
+void GetPixelRow(int16_t x, int16_t y, uint8_t* colors, size_t n) { G().GetPixelRow(x, y, colors, n); }
 
 bool KeyPressed() { return Machine::Current().keyboard.KeyPressed(); }
 uint8_t ReadKey() { return Machine::Current().keyboard.ReadKey(); }

@@ -1,6 +1,7 @@
 // The graphics operations as the program calls them, on the current machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,10 @@ void Arc(int16_t x, int16_t y, int16_t start, int16_t end, uint16_t radius);
 void FloodFill(int16_t x, int16_t y, uint16_t border);
 void PutPixel(int16_t x, int16_t y, uint16_t color);
 uint16_t GetPixel(int16_t x, int16_t y);
+// n pixels of a row from (x, y) rightwards at once, as n calls of PutPixel or GetPixel would
+// set or read them: what loading, saving and printing a picture do.
+void PutPixelRow(int16_t x, int16_t y, const uint8_t* colors, size_t n);
+void GetPixelRow(int16_t x, int16_t y, uint8_t* colors, size_t n);
 
 // Run-time keyboard services.
 bool KeyPressed();

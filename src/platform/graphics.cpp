@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "host/host.h"
 #include "platform/bitmap_font.h"
@@ -162,11 +166,9 @@ void Graphics::Plot(int x, int y) {
 }
 
 void Graphics::ClearDevice() {
-  for (auto& p : pixels_) {
-    if (p) {
-      p = 0;
-      dirty_ = true;
-    }
+  if (std::find_if(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; }) != pixels_.end()) {
+    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    dirty_ = true;
   }
   cpX_ = cpY_ = 0;
   Changed();
@@ -180,6 +182,39 @@ void Graphics::PutPixel(int x, int y, uint16_t color) {
 uint16_t Graphics::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0;
   return pixels_[size_t(y) * kWidth + size_t(x)];
+}
+
+void Graphics::PutPixelRow(int x, int y, const uint8_t* colors, size_t n) {
+  if (y < 0 || y >= kHeight) return;
+  // The part of the row on the screen: colors[first] lands on x + first.
+  long first = std::max(0L, -long(x));
+  long last = std::min(long(n), long(kWidth) - long(x));
+  uint8_t* row = &pixels_[size_t(y) * kWidth] + x;
+  uint64_t changed = 0;
+  long i = first;
+  for (; i + 8 <= last; i += 8) {  // eight pixels a step
+    uint64_t c, old;
+    std::memcpy(&c, colors + i, 8);
+    std::memcpy(&old, row + i, 8);
+    c &= 0x0F0F0F0F0F0F0F0FULL;
+    changed |= c ^ old;
+    std::memcpy(row + i, &c, 8);
+  }
+  for (; i < last; ++i) {
+    uint8_t c = colors[i] & 15;
+    changed |= uint8_t(row[i] ^ c);
+    row[i] = c;
+  }
+  if (changed) dirty_ = true;
+  Changed();
+}
+
+void Graphics::GetPixelRow(int x, int y, uint8_t* colors, size_t n) const {
+  std::fill(colors, colors + n, uint8_t(0));  // off the screen, as GetPixel reads it
+  if (y < 0 || y >= kHeight) return;
+  long first = std::max(0L, -long(x));
+  long last = std::min(long(n), long(kWidth) - long(x));
+  if (first < last) std::memcpy(colors + first, &pixels_[size_t(y) * kWidth] + x + first, size_t(last - first));
 }
 
 // --- Styles -----------------------------------------------------------------------------
@@ -205,15 +240,15 @@ void Graphics::SetFillStyle(uint16_t pattern, uint16_t color) {
   fillColor_ = uint8_t(color & 15);
 }
 
-uint8_t Graphics::FillAt(int x, int y) const {
-  return ((fillPattern_[y & 7] >> (7 - (x & 7))) & 1) ? fillColor_ : 0;
-}
-
 // --- Lines ------------------------------------------------------------------------------
 
 // Bresenham from (x1, y1) to (x2, y2); pixel i of the line is drawn where bit 15 - i mod 16
 // of the pattern is set. Thick lines add the neighbours across the line's main direction.
 void Graphics::StyledLine(int x1, int y1, int x2, int y2) {
+  if (thickness_ == 1 && (y1 == y2 || x1 == x2)) {
+    StraightLine(x1, y1, x2, y2);
+    return;
+  }
   int dx = std::abs(x2 - x1);
   int dy = std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1;
@@ -244,6 +279,33 @@ void Graphics::StyledLine(int x1, int y1, int x2, int y2) {
     if (e2 < dx) {
       err += dx;
       y += sy;
+    }
+  }
+}
+
+// A thin horizontal or vertical line, the same pixels as the general case, visiting only the
+// part on the screen: progress marks and frames are drawn this way, pixel by pixel.
+void Graphics::StraightLine(int x1, int y1, int x2, int y2) {
+  const bool across = y1 == y2;
+  const int from = across ? x1 : y1;
+  const int to = across ? x2 : y2;
+  const int fixed = across ? y1 : x1;
+  const int limit = across ? kWidth : kHeight;
+  if (fixed < 0 || fixed >= (across ? kHeight : kWidth)) return;
+  const int step = from <= to ? 1 : -1;
+  const int n = std::abs(to - from) + 1;
+  // Pixel i lies at from + i * step; keep the i that land on the screen.
+  int first = step > 0 ? std::max(0, -from) : std::max(0, from - (limit - 1));
+  int last = step > 0 ? std::min(n - 1, limit - 1 - from) : std::min(n - 1, from);
+  const size_t stride = across ? 1 : size_t(kWidth);
+  uint8_t* base = across ? &pixels_[size_t(fixed) * kWidth] : &pixels_[size_t(fixed)];
+  for (int i = first; i <= last; ++i) {
+    if (!((linePattern_ >> (15 - (i & 15))) & 1)) continue;
+    uint8_t& p = base[size_t(from + i * step) * stride];
+    uint8_t c = xorMode_ ? uint8_t(p ^ color_) : color_;
+    if (p != c) {
+      p = c;
+      dirty_ = true;
     }
   }
 }
@@ -296,52 +358,153 @@ void Graphics::Rectangle(int x1, int y1, int x2, int y2) {
 
 // --- Fills ------------------------------------------------------------------------------
 
+// The fill pattern's row for screen row y, as colour indices for every x of the screen.
+void Graphics::PatternRow(int y, uint8_t* row) const {
+  uint8_t cycle[8];
+  for (int u = 0; u < 8; ++u) cycle[u] = ((fillPattern_[y & 7] >> (7 - u)) & 1) ? fillColor_ : 0;
+  for (int x = 0; x < kWidth; x += 8) std::memcpy(row + x, cycle, 8);
+}
+
+// Copies a row segment in place, noting whether anything changed.
+void Graphics::PaintSpan(int y, int l, int r, const uint8_t* patternRow) {
+  uint8_t* dst = &pixels_[size_t(y) * kWidth + size_t(l)];
+  const size_t n = size_t(r - l + 1);
+  if (std::memcmp(dst, patternRow + l, n) != 0) {
+    std::memcpy(dst, patternRow + l, n);
+    dirty_ = true;
+  }
+}
+
 void Graphics::Bar(int x1, int y1, int x2, int y2) {
   int l = std::max(std::min(x1, x2), 0);
   int r = std::min(std::max(x1, x2), kWidth - 1);
   int t = std::max(std::min(y1, y2), 0);
   int b = std::min(std::max(y1, y2), kHeight - 1);
-  for (int y = t; y <= b; ++y) {
-    for (int x = l; x <= r; ++x) Set(x, y, FillAt(x, y));
+  if (l <= r) {
+    uint8_t rows[8][kWidth];
+    for (int k = 0; k < 8; ++k) PatternRow(k, rows[k]);
+    for (int y = t; y <= b; ++y) PaintSpan(y, l, r, rows[y & 7]);
   }
   Changed();
 }
 
+namespace {
+
+// A row of the flood fill's map of closed pixels (border pixels and pixels already in the
+// region), one bit a pixel, the leftmost pixel in the lowest bit of the first word.
+constexpr int kRowWords = Graphics::kWidth / 64;
+using MapRow = uint64_t[kRowWords];
+
+// The first pixel from `from` on whose bit is `value`; kWidth when there is none.
+int FindBit(const MapRow& row, int from, bool value) {
+  int w = from >> 6;
+  uint64_t bits = (value ? row[w] : ~row[w]) & (~0ULL << (from & 63));
+  while (!bits) {
+    if (++w == kRowWords) return Graphics::kWidth;
+    bits = value ? row[w] : ~row[w];
+  }
+  return w * 64 + __builtin_ctzll(bits);
+}
+
+// The last closed pixel left of `before`; -1 when there is none.
+int FindClosedLeft(const MapRow& row, int before) {
+  if (before <= 0) return -1;
+  int x = before - 1;
+  int w = x >> 6;
+  uint64_t bits = row[w] & (~0ULL >> (63 - (x & 63)));
+  while (!bits) {
+    if (--w < 0) return -1;
+    bits = row[w];
+  }
+  return w * 64 + 63 - __builtin_clzll(bits);
+}
+
+void CloseRange(MapRow& row, int l, int r) {
+  for (int w = l >> 6; w <= r >> 6; ++w) {
+    uint64_t mask = ~0ULL;
+    if (w == l >> 6) mask &= ~0ULL << (l & 63);
+    if (w == r >> 6) mask &= ~0ULL >> (63 - (r & 63));
+    row[w] |= mask;
+  }
+}
+
+// Bit i of the result is set where pixel i of the 64 equals c.
+uint64_t EqualBits(const uint8_t* px, uint8_t c) {
+#if defined(__SSE2__)
+  const __m128i want = _mm_set1_epi8(char(c));
+  uint64_t bits = 0;
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + 16 * k));
+    bits |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, want)))) << (16 * k);
+  }
+  return bits;
+#else
+  uint64_t bits = 0;
+  for (int i = 0; i < 64; ++i) bits |= uint64_t(px[i] == c) << i;
+  return bits;
+#endif
+}
+
+}  // namespace
+
 // The region is found first, on the screen as it is, and painted afterwards, so the fill
 // ends whatever the pattern paints (the border colour included, or nothing new at all).
+// It is found span by span over the map of closed pixels, made a row at a time as the
+// search reaches it. From each span the search goes on in its own direction, and back only
+// where the span reaches past the one it came from.
 void Graphics::FloodFill(int x, int y, uint16_t border) {
   const uint8_t b = uint8_t(border & 15);
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || GetPixel(x, y) == b) return;
-  std::vector<uint8_t> in(pixels_.size(), 0);
-  auto open = [&](int px, int py) {
-    size_t i = size_t(py) * kWidth + size_t(px);
-    return !in[i] && pixels_[i] != b;
+  closed_.resize(size_t(kHeight) * kRowWords);
+  auto* map = reinterpret_cast<MapRow*>(closed_.data());
+  bool ready[kHeight] = {};
+  auto row = [&](int ry) -> MapRow& {
+    if (!ready[ry]) {
+      ready[ry] = true;
+      const uint8_t* px = &pixels_[size_t(ry) * kWidth];
+      for (int w = 0; w < kRowWords; ++w) map[ry][w] = EqualBits(px + 64 * w, b);
+    }
+    return map[ry];
   };
-  std::vector<std::pair<int, int>> seeds{{x, y}};
-  while (!seeds.empty()) {
-    auto [sx, sy] = seeds.back();
-    seeds.pop_back();
-    if (!open(sx, sy)) continue;
-    int l = sx;
-    int r = sx;
-    while (l > 0 && open(l - 1, sy)) --l;
-    while (r < kWidth - 1 && open(r + 1, sy)) ++r;
-    for (int i = l; i <= r; ++i) in[size_t(sy) * kWidth + size_t(i)] = 1;
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= kHeight) continue;
-      bool inRun = false;
-      for (int i = l; i <= r; ++i) {
-        bool o = open(i, ny);
-        if (o && !inRun) seeds.emplace_back(i, ny);
-        inRun = o;
-      }
+  struct Pending {
+    int y, l, r, dy;  // explore row y over [l, r], coming from row y - dy
+  };
+  std::vector<Pending> pending;
+  auto followOn = [&](int fy, int l, int r, int dy) {
+    if (l <= r && fy + dy >= 0 && fy + dy < kHeight) pending.push_back({fy + dy, l, r, dy});
+  };
+  // The span of row ry through the open pixel `start`, out to the closed pixels at its ends.
+  auto takeSpan = [&](MapRow& r, int ry, int start, bool extendLeft, int& l, int& rr) {
+    l = extendLeft ? FindClosedLeft(r, start) + 1 : start;
+    rr = FindBit(r, start, true) - 1;
+    CloseRange(r, l, rr);
+    spans_.push_back({int16_t(ry), int16_t(l), int16_t(rr)});
+  };
+  spans_.clear();
+  int l = 0, r = 0;
+  takeSpan(row(y), y, x, true, l, r);
+  followOn(y, l, r, 1);
+  followOn(y, l, r, -1);
+  while (!pending.empty()) {
+    Pending p = pending.back();
+    pending.pop_back();
+    MapRow& cur = row(p.y);
+    int at = p.l;
+    while (at <= p.r) {
+      int start = FindBit(cur, at, false);
+      if (start > p.r) break;
+      // Only the first span can reach left of the range: before any later one lies the
+      // closed pixel that ended the span before it.
+      takeSpan(cur, p.y, start, start == p.l, l, r);
+      followOn(p.y, l, r, p.dy);
+      followOn(p.y, l, p.l - 1, -p.dy);
+      followOn(p.y, p.r + 1, r, -p.dy);
+      at = r + 2;
     }
   }
-  for (int py = 0; py < kHeight; ++py) {
-    for (int px = 0; px < kWidth; ++px) {
-      if (in[size_t(py) * kWidth + size_t(px)]) Set(px, py, FillAt(px, py));
-    }
-  }
+  uint8_t rows[8][kWidth];
+  for (int k = 0; k < 8; ++k) PatternRow(k, rows[k]);
+  for (const auto& sp : spans_) PaintSpan(sp.y, sp.l, sp.r, rows[sp.y & 7]);
   Changed();
 }
 
@@ -458,12 +621,27 @@ void Graphics::OutBitmapText(int x, int y, const std::string& text) {
   const int len = int(text.size());
   for (int i = 0; i < len; ++i) {
     const unsigned char* rows = kBitmapFont8x8[static_cast<unsigned char>(text[size_t(i)])];
+    const int gx = x + i * cell;
+    if (n == 1 && direction_ == 0 && gx >= 0 && gx + 8 <= kWidth && y >= 0 && y + 8 <= kHeight) {
+      // The menu row's case: a whole glyph on the screen at size 1.
+      for (int v = 0; v < 8; ++v) {
+        uint8_t* p = &pixels_[size_t(y + v) * kWidth + size_t(gx)];
+        for (int u = 0; u < 8; ++u) {
+          if (((rows[v] >> (7 - u)) & 1) && p[u] != color_) {
+            p[u] = color_;
+            dirty_ = true;
+          }
+        }
+      }
+      if (host_) host_->GlyphDrawn();
+      continue;
+    }
     for (int v = 0; v < 8; ++v) {
       for (int u = 0; u < 8; ++u) {
         if (!((rows[v] >> (7 - u)) & 1)) continue;
         int px, py;
         if (direction_ == 0) {
-          px = x + i * cell + u * n;
+          px = gx + u * n;
           py = y + v * n;
         } else {
           // A quarter turn counter-clockwise: the text reads upwards, first character at the

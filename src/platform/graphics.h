@@ -19,6 +19,11 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
+// A row segment of a flood fill's region.
+struct FillSpan {
+  int16_t y, l, r;
+};
+
 class Graphics {
  public:
   static constexpr int kWidth = 640;
@@ -59,6 +64,8 @@ class Graphics {
   void FloodFill(int x, int y, uint16_t border);
   void PutPixel(int x, int y, uint16_t color);
   uint16_t GetPixel(int x, int y) const;
+  void PutPixelRow(int x, int y, const uint8_t* colors, size_t n);
+  void GetPixelRow(int x, int y, uint8_t* colors, size_t n) const;
 
   // What the hosts show and the dumps write.
   const uint8_t* Pixels() const { return pixels_.data(); }
@@ -76,9 +83,11 @@ class Graphics {
   void Plot(int x, int y);  // current colour and write mode, clipped
   void Set(int x, int y, uint8_t c);
   void StyledLine(int x1, int y1, int x2, int y2);
+  void StraightLine(int x1, int y1, int x2, int y2);
   void PlainLine(int x1, int y1, int x2, int y2, uint8_t c);  // solid, thin, copy
   void CirclePoints(int cx, int cy, int r, const std::function<void(int, int, int, int)>& put);
-  uint8_t FillAt(int x, int y) const;
+  void PatternRow(int y, uint8_t* row) const;
+  void PaintSpan(int y, int l, int r, const uint8_t* patternRow);
   const StrokedFont* Font(int n);
   void OutBitmapText(int x, int y, const std::string& text);
   void OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f);
@@ -106,5 +115,8 @@ class Graphics {
   bool dirty_ = false;
 
   std::unique_ptr<StrokedFont> fonts_[5];
+  // FloodFill's working memory, kept between fills.
+  std::vector<uint64_t> closed_;
+  std::vector<FillSpan> spans_;
   bool fontTried_[5] = {};
 };

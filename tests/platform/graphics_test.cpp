@@ -214,3 +214,43 @@ TEST(Graphics, BitmapTextPaintsOnlyGlyphPixelsAtEverySize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every drawing operation with seeded random arguments, far off the screen included, summed
+// into one checksum of the screen. The sum was taken from the first, pixel-by-pixel version
+// of the library, so a faster one must give the very same pixels.
+TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
+  Graphics g = Fresh();
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) & 0xFFFF);
+  };
+  auto coord = [&](int span) { return next() % (span + 400) - 200; };
+  for (int i = 0; i < 4000; ++i) {
+    g.SetColor(uint16_t(next() & 15));
+    g.SetWriteMode(int16_t(next() & 1));
+    g.SetLineStyle(uint16_t(next() % 5), uint16_t(next()), (next() & 1) ? 3 : 1);
+    g.SetFillStyle(uint16_t(next() % 12), uint16_t(next() & 15));
+    switch (next() % 8) {
+      case 0: g.Line(coord(640), coord(480), coord(640), coord(480)); break;
+      case 1: g.Rectangle(coord(640), coord(480), coord(640), coord(480)); break;
+      case 2: g.Bar(coord(640), coord(480), coord(640), coord(480)); break;
+      case 3: g.Circle(coord(640), coord(480), uint16_t(next() % 300)); break;
+      case 4: g.Arc(coord(640), coord(480), int16_t(next() % 720 - 360), int16_t(next() % 720 - 360), uint16_t(next() % 300)); break;
+      case 5: g.FloodFill(coord(640), coord(480), uint16_t(next() & 15)); break;
+      case 6: g.PutPixel(coord(640), coord(480), uint16_t(next())); break;
+      case 7:
+        g.SetTextStyle(0, uint16_t(next() & 1), uint16_t(1 + next() % 4));
+        g.OutTextXY(coord(640), coord(480), "Malerik \x91\x9B\x86");
+        break;
+    }
+  }
+  uint64_t sum = 0;
+  const uint8_t* p = g.Pixels();
+  for (size_t i = 0; i < 640 * 480; ++i) sum = sum * 31 + p[i];
+  EXPECT_EQ(sum, 10168928974227039920u);
+}
+
+}  // namespace

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr auto kFrame = std::chrono::microseconds(16667);
+// Polls between a move and a press or release that came with it: more than one pass of any
+// polling loop of the program, and a few microseconds only.
+constexpr long long kSettlePolls = 8;
 constexpr auto kPumpEvery = std::chrono::microseconds(500);
 // Quiet this long (no input, no pixel) and the polling loops sleep on the event queue.
 constexpr auto kIdleAfter = std::chrono::milliseconds(50);
@@ -108,6 +111,12 @@ void SdlHost::Handle(const SDL_Event& e) {
     return;
   }
   if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+    // The program reads x, y and the buttons in polls of their own; a press that came with
+    // a move, in the same batch of events, would meet the place before the move.
+    if (polls_ - lastMotionPoll_ < kSettlePolls) {
+      deferred_.push_back(e);
+      return;
+    }
     unsigned bit = 1u << (e.button.button & 31);
     if (e.type == SDL_MOUSEBUTTONDOWN) {
       pressedSincePoll_ |= bit;
@@ -130,6 +139,7 @@ void SdlHost::Apply(const SDL_Event& e) {
       int sx, sy;
       if (!ToScreen(e.motion.x, e.motion.y, sx, sy)) break;
       m.mouse.HostMove(sx, sy);
+      lastMotionPoll_ = polls_;
       if (m.mouse.X() != sx || m.mouse.Y() != sy) {
         // The driver's window holds the pointer; the system's pointer stays with it.
         PointerPlaced(m.mouse.X(), m.mouse.Y());
@@ -146,9 +156,17 @@ void SdlHost::Apply(const SDL_Event& e) {
                                                      : -1;
       if (b < 0) break;
       int sx, sy;
-      if (ToScreen(e.button.x, e.button.y, sx, sy) && (sx != m.mouse.X() || sy != m.mouse.Y())) {
+      if (ToScreen(e.button.x, e.button.y, sx, sy)) {
+        // A press away from the pointer: the move first, the press a few polls later. (Where
+        // the driver's window holds the pointer, the move changes nothing and the press goes.)
+        int ox = m.mouse.X(), oy = m.mouse.Y();
         m.mouse.HostMove(sx, sy);
-        Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
+        if (m.mouse.X() != ox || m.mouse.Y() != oy) {
+          lastMotionPoll_ = polls_;
+          Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
+          deferred_.push_back(e);
+          break;
+        }
       }
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       m.mouse.HostButton(b, down);

@@ -58,10 +58,12 @@ class SdlHost : public Host {
   Clock::time_point lastPump_{};
   Clock::time_point lastActivity_{};
   double glyphDebtUs_ = 0;
-  // Events held for the next poll: a release that comes before any poll has seen its press
-  // (so that a quick click is never lost), what comes while text is paced, and everything
-  // after those.
+  // Events held for a later poll: a press or release that came with a move (until the
+  // program has read the new place), a release that comes before any poll has seen its
+  // press (so that a quick click is never lost), what comes while text is paced, and
+  // everything after those.
   unsigned pressedSincePoll_ = 0;
+  long long lastMotionPoll_ = -1000;
   std::vector<SDL_Event> deferred_;
 
   std::ofstream record_;

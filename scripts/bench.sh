@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program as shipped (RelWithDebInfo) and the benchmarks into build-bench/ and runs them; each figure
+# is printed beside the reference measured in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed" || {
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq libbenchmark-dev
+}
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALERIK_TESTS=OFF -DMALERIK_BENCH=ON >/dev/null
+cmake --build build-bench
+echo "== primitives"
+build-bench/bench/primitives_bench --benchmark_min_time=0.2
+echo
+echo "== the whole program"
+build-bench/bench/program_bench build-bench/malerik
