@@ -4,6 +4,7 @@
 # allocations for the life of the process, and some are unloaded before the report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/deps.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMALERIK_SANITIZE=ON >/dev/null
 cmake --build build-asan
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -254,3 +254,22 @@ TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graphics, PixelRowsClipAndKeepTheLowFourBits) {
+  Graphics g = Fresh();
+  const uint8_t colors[5] = {0x11, 0x22, 0x3F, 4, 5};
+  g.PutPixelRow(-2, 0, colors, 5);
+  g.PutPixelRow(637, 1, colors, 5);
+  g.PutPixelRow(0, 480, colors, 5);  // below the screen: nothing
+  EXPECT_EQ(Grid(g, 0, 0, 4, 0), "f45..\n");
+  EXPECT_EQ(Grid(g, 635, 1, 639, 1), "..12f\n");
+  uint8_t back[5] = {9, 9, 9, 9, 9};
+  g.GetPixelRow(637, 1, back, 5);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 5), (std::vector<uint8_t>{1, 2, 15, 0, 0}));
+  g.GetPixelRow(-3, 0, back, 5);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 5), (std::vector<uint8_t>{0, 0, 0, 15, 4}));
+}
+
+}  // namespace
