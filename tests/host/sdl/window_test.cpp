@@ -15,6 +15,7 @@
 
 #include "harness.h"
 #include "host/png_image.h"
+#include "host/sdl/x_close.h"
 
 namespace {
 
@@ -228,6 +229,54 @@ TEST(Window, ClickDrawShotAndReplay) {
 
   // "(Slut)" ends the program with status 0.
   x.Run("xdotool mousemove " + at(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
+  int code = WaitExit(program, 10s);
+  if (code >= 0) program = -1;
+  EXPECT_EQ(code, 0);
+}
+
+// A resized window keeps the screen at a whole scale in the middle, black around it; asked
+// to close as a window manager asks, the program ends with status 0.
+TEST(Window, ResizeLetterboxesAndClosingEndsWithZero) {
+  if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
+    if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
+    GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+  }
+  XServer x;
+  ASSERT_TRUE(x.Up()) << "Xvfb did not start";
+  fs::path dir = TempDir();
+  pid_t program = Spawn({std::string(MALERIK_BUILD_DIR) + "/malerik", "--scale", "1"}, dir, x.Display());
+  struct Reaper {
+    pid_t& pid;
+    ~Reaper() {
+      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    }
+  } reaper{program};
+  std::string id = x.Read("timeout 20 xdotool search --sync --name '^Malerik$' | head -1");
+  ASSERT_FALSE(id.empty());
+  unsigned long window = std::stoul(id);
+  ASSERT_EQ(x.Run("xdotool windowsize " + std::to_string(window) + " 1000 600 sleep 1"), 0);
+  std::string geometry = x.Read("xdotool getwindowgeometry --shell " + std::to_string(window));
+  ASSERT_EQ(ValueOf(geometry, "WIDTH"), 1000) << geometry;
+  int wx = ValueOf(geometry, "X"), wy = ValueOf(geometry, "Y");
+  ASSERT_EQ(x.Run("xwd -root -silent -out " + (dir / "wide.xwd").string()), 0);
+
+  // The title screen, unscaled, 180 pixels in from the sides and 60 from the top and bottom.
+  std::vector<uint8_t> shot = WindowPixels(dir / "wide.xwd", wx + 180, wy + 60);
+  ASSERT_EQ(shot.size(), 640u * 480u);
+  RunResult title = RunScript("wait 5\n");
+  int differ = 0;
+  for (int sy = 0; sy < 480; ++sy)
+    for (int sx = 0; sx < 640; ++sx) {
+      bool pointer = std::abs(sx - 295) <= 16 && std::abs(sy - 362) <= 16;
+      if (!pointer) differ += shot[size_t(sy) * 640 + size_t(sx)] != title.At(sx, sy);
+    }
+  EXPECT_EQ(differ, 0);
+  std::vector<uint8_t> left = WindowPixels(dir / "wide.xwd", wx, wy);
+  ASSERT_EQ(left.size(), 640u * 480u);
+  for (int sy = 0; sy < 480; sy += 7)
+    for (int sx = 0; sx < 180; sx += 7) EXPECT_EQ(left[size_t(sy) * 640 + size_t(sx)], 0) << sx << "," << sy;
+
+  ASSERT_TRUE(AskWindowToClose(x.Display(), window));
   int code = WaitExit(program, 10s);
   if (code >= 0) program = -1;
   EXPECT_EQ(code, 0);
