@@ -2,6 +2,7 @@
 // xwd for the screenshot. Recorded input from the same session is replayed headless and has
 // to reach the very screen the window showed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,21 +64,42 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
 
 class XServer {
  public:
+  // Xvfb picks a free display itself and tells its number (-displayfd), so that tests
+  // running at the same time never share a server.
   XServer() {
-    for (int n = 77; n < 140; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      display_ = ":" + std::to_string(n);
-      std::string xvfb = Capture("command -v Xvfb");
-      xvfb.erase(xvfb.find_last_not_of("\n") + 1);
-      pid_ = Spawn({xvfb, display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, display_);
-      for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++i) {
-        std::this_thread::sleep_for(50ms);
-      }
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return;
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string xvfb = Capture("command -v Xvfb");
+    xvfb.erase(xvfb.find_last_not_of("\n") + 1);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      freopen("/dev/null", "w", stderr);
+      std::string fd = std::to_string(fds[1]);
+      execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    auto until = std::chrono::steady_clock::now() + 10s;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    while (std::chrono::steady_clock::now() < until) {
+      ssize_t n = read(fds[0], &c, 1);
+      if (n == 1 && c == '\n') break;
+      if (n == 1) number.push_back(c);
+      if (n == 0) break;  // the server ended without a display
+      if (n < 0) std::this_thread::sleep_for(20ms);
+    }
+    close(fds[0]);
+    if (number.empty()) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
       pid_ = -1;
+      return;
     }
+    display_ = ":" + number;
   }
   ~XServer() {
     if (pid_ > 0) {
@@ -270,7 +292,13 @@ TEST(Window, ResizeLetterboxesAndClosingEndsWithZero) {
       bool pointer = std::abs(sx - 295) <= 16 && std::abs(sy - 362) <= 16;
       if (!pointer) differ += shot[size_t(sy) * 640 + size_t(sx)] != title.At(sx, sy);
     }
-  EXPECT_EQ(differ, 0);
+  if (differ != 0) {
+    std::vector<uint8_t> indices(shot);
+    for (auto& v : indices) v &= 15;
+    std::string error;
+    WritePalettePng((dir / "wide.png").string(), indices.data(), 640, 480, error);
+    ADD_FAILURE() << differ << " pixels differ from the title screen; the window: " << (dir / "wide.png");
+  }
   std::vector<uint8_t> left = WindowPixels(dir / "wide.xwd", wx, wy);
   ASSERT_EQ(left.size(), 640u * 480u);
   for (int sy = 0; sy < 480; sy += 7)
