@@ -59,7 +59,7 @@ std::string QuickClick(const std::string& prefix, int x, int lineEnd, const RunO
 
 // A press of one poll on "(Print)": held, it would print again on every pass. The one that
 // prints exactly once is found by trying each offset against a scratch printer.
-std::string QuickPrint(const std::string& prefix) {
+std::string QuickPrint(const std::string& prefix, uintmax_t printedBytes = 263546) {
   RunOptions scratch;
   scratch.workDir = TempDir();
   for (int k = 0; k < 12; ++k) {
@@ -67,7 +67,7 @@ std::string QuickPrint(const std::string& prefix) {
     fs::remove(scratch.workDir / "lpt1.txt");
     RunScript(s, scratch);
     std::error_code ec;
-    if (fs::file_size(scratch.workDir / "lpt1.txt", ec) == 263546u) return s;
+    if (fs::file_size(scratch.workDir / "lpt1.txt", ec) == printedBytes) return s;
   }
   ADD_FAILURE() << "no quick click printed once";
   return prefix;
@@ -289,6 +289,23 @@ TEST(Printing, StreamsAndProgressMarks) {
   RunResult failed = RunScript(print + "key 32\nwait 30\n", bad);
   RunResult files = RunScript(PastTitle() + Item(560), o);
   EXPECT_TRUE(Row(failed) == Row(files));
+}
+
+// Colours of two digits print as two digits, without separators, first pixel to last.
+TEST(Printing, TwoDigitColoursAtBothEnds) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  // "(Pixel)", "(Farve)", "(Forgrund)", colour 12, then dots drawn through the palette line.
+  std::string dots = PastTitle() + Item(90) + Item(360) + Item(100) + Item(530) + Click(7, 37) + Click(632, 457) +
+                     Click(20, 473, 200);
+  RunScript(QuickPrint(dots + Item(560), 263546 + 2), o);
+  auto b = ReadBytes(dir / "lpt1.txt");
+  std::string s(b.begin(), b.end());
+  ASSERT_EQ(s.size(), 263546u + 2);
+  EXPECT_EQ(s.substr(0, 4), "1200");
+  EXPECT_EQ(s.substr(s.size() - 4), "0012");
+  EXPECT_EQ(s.find_first_not_of('0', 2), s.size() - 2);
 }
 
 TEST(PictureFormat, EncodesAndDecodes) {
