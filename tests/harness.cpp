@@ -59,6 +59,19 @@ std::string Click(int x, int y, int hold) {
          std::to_string(hold) + "\nrelease left\nwait 20\n";
 }
 
+std::string Item(int x) { return Click(x, 473); }
+
+std::string Row(const RunResult& run) { return Grid(run, 0, 471, 639, 478); }
+
+int Count(const RunResult& run, int x0, int y0, int x1, int y1, uint8_t c) {
+  int n = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) n += run.At(x, y) == c;
+  return n;
+}
+
+int CanvasCount(const RunResult& run, uint8_t c) { return Count(run, 7, 37, 632, 457, c); }
+
 std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1) {
   std::string s;
   for (int y = y0; y <= y1; ++y) {

@@ -43,6 +43,16 @@ std::string PastTitle();
 // A press and release at (x, y) with a few polls between.
 std::string Click(int x, int y, int hold = 20);
 
+// A press on the menu row at x.
+std::string Item(int x);
+
+// The menu row's pixels as text.
+std::string Row(const RunResult& run);
+
+// How many pixels of a rectangle, or of the Canvas, have colour c.
+int Count(const RunResult& run, int x0, int y0, int x1, int y1, uint8_t c);
+int CanvasCount(const RunResult& run, uint8_t c);
+
 // The pixels of a rectangle of the screen as text, one character a pixel: '.' for colour 0,
 // then 1..9 and a..f.
 std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1);

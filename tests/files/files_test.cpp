@@ -12,9 +12,6 @@
 
 namespace {
 
-std::string Item(int x) { return Click(x, 473); }
-std::string Row(const RunResult& r) { return Grid(r, 0, 471, 639, 478); }
-
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -22,13 +19,6 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
-}
-
-int CanvasCount(const RunResult& r, uint8_t c) {
-  int n = 0;
-  for (int y = 37; y <= 457; ++y)
-    for (int x = 7; x <= 632; ++x) n += r.At(x, y) == c;
-  return n;
 }
 
 // Red dots at the Canvas corners and a blue bar in the middle.

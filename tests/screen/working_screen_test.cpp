@@ -10,13 +10,6 @@ std::string Scribble() {
   return "move 300 200\nwait 5\npress left\nwait 10\nmove 320 210\nwait 10\nrelease left\nwait 20\n";
 }
 
-int Count(const RunResult& r, int x0, int y0, int x1, int y1, uint8_t c) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += r.At(x, y) == c;
-  return n;
-}
-
 TEST(WorkingScreen, FrameCanvasLabelsAndSwatches) {
   RunResult r = RunScript(PastTitle() + "move 7 37\nwait 20\n");
   // Frame edges around the Canvas.

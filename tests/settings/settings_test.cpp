@@ -4,16 +4,7 @@
 
 namespace {
 
-std::string Item(int x) { return Click(x, 473); }
 std::string Hold(int x) { return Click(x, 473, 200); }
-std::string Row(const RunResult& r) { return Grid(r, 0, 471, 639, 478); }
-
-int Count(const RunResult& r, int x0, int y0, int x1, int y1, uint8_t c) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += r.At(x, y) == c;
-  return n;
-}
 
 // The pixel menu's "(Farve)", then "(Forgrund)" or "(Baggrund)".
 std::string Palette(bool fore) { return PastTitle() + Item(90) + Item(360) + Item(fore ? 100 : 200); }

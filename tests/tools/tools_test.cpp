@@ -9,22 +9,9 @@ std::string Drag(int x0, int y0, int x1, int y1) {
          std::to_string(x1) + " " + std::to_string(y1) + "\nwait 30\nrelease left\nwait 30\n";
 }
 
-// Menu items on the row, by their x.
-std::string Item(int x) { return Click(x, 473); }
 const int kMenu = 20;
 // "(Menu)" held long: every menu is left, up to the main line.
 std::string LeaveAll() { return Click(kMenu, 473, 200); }
-
-std::string Row(const RunResult& r) { return Grid(r, 0, 471, 639, 478); }
-
-int Count(const RunResult& r, int x0, int y0, int x1, int y1, uint8_t c) {
-  int n = 0;
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) n += r.At(x, y) == c;
-  return n;
-}
-
-int CanvasCount(const RunResult& r, uint8_t c) { return Count(r, 7, 37, 632, 457, c); }
 
 std::string LineMenuTool(int itemX) { return PastTitle() + Item(160) + Item(itemX) + Item(kMenu); }
 
