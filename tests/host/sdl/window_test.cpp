@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -171,24 +172,49 @@ std::string FirstLines(const fs::path& p, size_t n) {
   return out;
 }
 
-TEST(Window, ClickDrawShotAndReplay) {
-  if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
-    if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
-    GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
-  }
-  XServer x;
-  ASSERT_TRUE(x.Up()) << "Xvfb did not start";
-  fs::path dir = TempDir();
-  pid_t program = Spawn({std::string(MALERIK_BUILD_DIR) + "/malerik", "--scale", "1", "--record", "rec.txt"},
-                        dir, x.Display());
-  // Whatever fails below, the program ends before its X server does.
-  struct Reaper {
-    pid_t& pid;
-    ~Reaper() {
-      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+// Keeps 640 x 480 colour indices (255 where no palette colour was seen) as a PNG to look at.
+fs::path KeepPng(const fs::path& path, std::vector<uint8_t> pixels) {
+  for (auto& v : pixels) v &= 15;
+  std::string error;
+  WritePalettePng(path.string(), pixels.data(), 640, 480, error);
+  return path;
+}
+
+// A fresh X server and the real program in it, in a directory of its own. Whatever fails,
+// the program ends before its X server does.
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
+      if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
+      GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
     }
-  } reaper{program};
-  std::string geometry = x.Read("timeout 20 xdotool search --sync --name '^Malerik$' getwindowgeometry --shell");
+    x.emplace();
+    ASSERT_TRUE(x->Up()) << "Xvfb did not start";
+    dir = TempDir();
+  }
+  void TearDown() override {
+    if (program > 0) kill(program, SIGKILL), waitpid(program, nullptr, 0);
+  }
+  void Start(std::vector<std::string> options) {
+    options.insert(options.begin(), std::string(MALERIK_BUILD_DIR) + "/malerik");
+    program = Spawn(options, dir, x->Display());
+  }
+  // The program's exit status; -1 when it still runs after ten seconds.
+  int Exit() {
+    int code = WaitExit(program, 10s);
+    if (code >= 0) program = -1;
+    return code;
+  }
+
+  std::optional<XServer> x;
+  fs::path dir;
+  pid_t program = -1;
+};
+
+TEST_F(Window, ClickDrawShotAndReplay) {
+  Start({"--scale", "1", "--record", "rec.txt"});
+  std::string geometry = x->Read("timeout 20 xdotool search --sync --name '^Malerik$' getwindowgeometry --shell");
   int wx = ValueOf(geometry, "X"), wy = ValueOf(geometry, "Y");
   ASSERT_GE(wx, 0) << geometry;
   ASSERT_EQ(ValueOf(geometry, "WIDTH"), 640);
@@ -196,12 +222,12 @@ TEST(Window, ClickDrawShotAndReplay) {
   std::this_thread::sleep_for(500ms);
 
   // OK on the title screen, then a drag with the pen, the default tool.
-  ASSERT_EQ(x.Run("xdotool mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5"), 0);
-  ASSERT_EQ(x.Run("xdotool mousemove " + at(100, 100) + " mousedown 1 sleep 0.2 mousemove " + at(150, 120) +
+  ASSERT_EQ(x->Run("xdotool mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5"), 0);
+  ASSERT_EQ(x->Run("xdotool mousemove " + at(100, 100) + " mousedown 1 sleep 0.2 mousemove " + at(150, 120) +
                   " sleep 0.2 mousemove " + at(200, 140) + " sleep 0.2 mouseup 1 sleep 0.3 mousemove " +
                   at(500, 300) + " sleep 1"),
             0);
-  ASSERT_EQ(x.Run("xwd -root -silent -out " + (dir / "shot.xwd").string()), 0);
+  ASSERT_EQ(x->Run("xwd -root -silent -out " + (dir / "shot.xwd").string()), 0);
   size_t recorded = LineCount(dir / "rec.txt");
 
   std::vector<uint8_t> shot = WindowPixels(dir / "shot.xwd", wx, wy);
@@ -219,11 +245,7 @@ TEST(Window, ClickDrawShotAndReplay) {
     }
   }
   if (::testing::Test::HasFailure() || differ != 0 || px(100, 100) != 4) {
-    std::vector<uint8_t> indices(shot);
-    for (auto& v : indices) v &= 15;
-    std::string error;
-    WritePalettePng((dir / "shot.png").string(), indices.data(), 640, 480, error);
-    ADD_FAILURE() << "the window as seen: " << (dir / "shot.png") << ", input: " << (dir / "rec.txt");
+    ADD_FAILURE() << "the window as seen: " << KeepPng(dir / "shot.png", shot) << ", input: " << (dir / "rec.txt");
   }
   EXPECT_EQ(differ, 0) << "the frame and menu line differ from the headless working screen";
   EXPECT_EQ(px(0, 200), working.At(0, 200));
@@ -244,43 +266,27 @@ TEST(Window, ClickDrawShotAndReplay) {
     }
   }
   if (replayDiffer != 0) {
-    std::string error;
-    WritePalettePng((dir / "replay.png").string(), replay.screen.data(), 640, 480, error);
-    ADD_FAILURE() << replayDiffer << " pixels differ from the window:" << where << "; the replay: " << (dir / "replay.png");
+    ADD_FAILURE() << replayDiffer << " pixels differ from the window:" << where
+                  << "; the replay: " << KeepPng(dir / "replay.png", replay.screen);
   }
 
   // "(Slut)" ends the program with status 0.
-  x.Run("xdotool mousemove " + at(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
-  int code = WaitExit(program, 10s);
-  if (code >= 0) program = -1;
-  EXPECT_EQ(code, 0);
+  x->Run("xdotool mousemove " + at(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
+  EXPECT_EQ(Exit(), 0);
 }
 
 // A resized window keeps the screen at a whole scale in the middle, black around it; asked
 // to close as a window manager asks, the program ends with status 0.
-TEST(Window, ResizeLetterboxesAndClosingEndsWithZero) {
-  if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
-    if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
-    GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
-  }
-  XServer x;
-  ASSERT_TRUE(x.Up()) << "Xvfb did not start";
-  fs::path dir = TempDir();
-  pid_t program = Spawn({std::string(MALERIK_BUILD_DIR) + "/malerik", "--scale", "1"}, dir, x.Display());
-  struct Reaper {
-    pid_t& pid;
-    ~Reaper() {
-      if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-    }
-  } reaper{program};
-  std::string id = x.Read("timeout 20 xdotool search --sync --name '^Malerik$' | head -1");
+TEST_F(Window, ResizeLetterboxesAndClosingEndsWithZero) {
+  Start({"--scale", "1"});
+  std::string id = x->Read("timeout 20 xdotool search --sync --name '^Malerik$' | head -1");
   ASSERT_FALSE(id.empty());
   unsigned long window = std::stoul(id);
-  ASSERT_EQ(x.Run("xdotool windowsize " + std::to_string(window) + " 1000 600 sleep 1"), 0);
-  std::string geometry = x.Read("xdotool getwindowgeometry --shell " + std::to_string(window));
+  ASSERT_EQ(x->Run("xdotool windowsize " + std::to_string(window) + " 1000 600 sleep 1"), 0);
+  std::string geometry = x->Read("xdotool getwindowgeometry --shell " + std::to_string(window));
   ASSERT_EQ(ValueOf(geometry, "WIDTH"), 1000) << geometry;
   int wx = ValueOf(geometry, "X"), wy = ValueOf(geometry, "Y");
-  ASSERT_EQ(x.Run("xwd -root -silent -out " + (dir / "wide.xwd").string()), 0);
+  ASSERT_EQ(x->Run("xwd -root -silent -out " + (dir / "wide.xwd").string()), 0);
 
   // The title screen, unscaled, 180 pixels in from the sides and 60 from the top and bottom.
   std::vector<uint8_t> shot = WindowPixels(dir / "wide.xwd", wx + 180, wy + 60);
@@ -293,21 +299,16 @@ TEST(Window, ResizeLetterboxesAndClosingEndsWithZero) {
       if (!pointer) differ += shot[size_t(sy) * 640 + size_t(sx)] != title.At(sx, sy);
     }
   if (differ != 0) {
-    std::vector<uint8_t> indices(shot);
-    for (auto& v : indices) v &= 15;
-    std::string error;
-    WritePalettePng((dir / "wide.png").string(), indices.data(), 640, 480, error);
-    ADD_FAILURE() << differ << " pixels differ from the title screen; the window: " << (dir / "wide.png");
+    ADD_FAILURE() << differ << " pixels differ from the title screen; the window: "
+                  << KeepPng(dir / "wide.png", shot);
   }
   std::vector<uint8_t> left = WindowPixels(dir / "wide.xwd", wx, wy);
   ASSERT_EQ(left.size(), 640u * 480u);
   for (int sy = 0; sy < 480; sy += 7)
     for (int sx = 0; sx < 180; sx += 7) EXPECT_EQ(left[size_t(sy) * 640 + size_t(sx)], 0) << sx << "," << sy;
 
-  ASSERT_TRUE(AskWindowToClose(x.Display(), window));
-  int code = WaitExit(program, 10s);
-  if (code >= 0) program = -1;
-  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(AskWindowToClose(x->Display(), window));
+  EXPECT_EQ(Exit(), 0);
 }
 
 }  // namespace
