@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <unistd.h>
 
 #include "host/headless/headless_host.h"
@@ -23,14 +22,7 @@ RunResult RunScript(const std::string& script, const RunOptions& options) {
   std::vector<ScriptLine> lines;
   auto err = ParseScript(script, lines);
   EXPECT_FALSE(err.has_value()) << (err ? err->message : "");
-  auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
-  size_t at = 0;
-  return RunLines(
-      [all, at]() mutable -> std::optional<ScriptLine> {
-        if (at >= all->size()) return std::nullopt;
-        return (*all)[at++];
-      },
-      options);
+  return RunLines(ServeLines(std::move(lines)), options);
 }
 
 RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options) {

@@ -6,20 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "host/png_image.h"
 #include "platform/machine.h"
 
 HeadlessHost::HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName)
-    : scriptName_(std::move(scriptName)) {
-  auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
-  size_t at = 0;
-  next_ = [all, at]() mutable -> std::optional<ScriptLine> {
-    if (at >= all->size()) return std::nullopt;
-    return std::move((*all)[at++]);
-  };
-}
+    : HeadlessHost(ServeLines(std::move(lines)), std::move(scriptName)) {}
 
 HeadlessHost::HeadlessHost(std::function<std::optional<ScriptLine>()> next, std::string scriptName)
     : next_(std::move(next)), scriptName_(std::move(scriptName)) {}

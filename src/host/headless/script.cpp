@@ -27,26 +27,32 @@ int ButtonOf(const std::string& s) {
 
 }  // namespace
 
-std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
-  std::istringstream in(text);
+// Parses every line of in, keeping the commands in out when it is given.
+static std::optional<ScriptError> ParseLines(std::istream& in, std::vector<ScriptLine>* out) {
   std::string raw;
   int n = 0;
   while (std::getline(in, raw)) {
     std::optional<ScriptLine> l;
     if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
-    if (l) out.push_back(std::move(*l));
+    if (l && out) out->push_back(std::move(*l));
   }
   return std::nullopt;
 }
 
-std::optional<ScriptError> CheckScript(std::istream& in) {
-  std::string raw;
-  int n = 0;
-  while (std::getline(in, raw)) {
-    std::optional<ScriptLine> l;
-    if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
-  }
-  return std::nullopt;
+std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
+  std::istringstream in(text);
+  return ParseLines(in, &out);
+}
+
+std::optional<ScriptError> CheckScript(std::istream& in) { return ParseLines(in, nullptr); }
+
+std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> lines) {
+  auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
+  size_t at = 0;
+  return [all, at]() mutable -> std::optional<ScriptLine> {
+    if (at >= all->size()) return std::nullopt;
+    return std::move((*all)[at++]);
+  };
 }
 
 std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in) {
@@ -63,74 +69,72 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
 }
 
 std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional<ScriptLine>& out) {
-  {
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    std::string lead = raw.substr(0, raw.find_first_not_of(" \t") == std::string::npos
-                                         ? raw.size()
-                                         : raw.find_first_not_of(" \t"));
-    std::string body = raw.substr(lead.size());
-    // "type" keeps the rest of its line as it stands, # included.
-    if (body.rfind("type", 0) == 0 && (body.size() == 4 || body[4] == ' ' || body[4] == '\t')) {
-      std::string rest = body.size() > 5 ? body.substr(5) : "";
-      auto cp = Utf8ToCp865(rest);
-      if (!cp) return ScriptError{n, "type: a character has no code page 865 code"};
-      ScriptLine l{ScriptLine::Key};
-      l.lineNumber = n;
-      l.bytes = *cp;
-      out = std::move(l);
-      return std::nullopt;
-    }
-    std::string line = body.substr(0, body.find('#'));
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    if (w.empty()) return std::nullopt;
-    ScriptLine l{ScriptLine::Move};
+  if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  std::string lead = raw.substr(0, raw.find_first_not_of(" \t") == std::string::npos
+                                       ? raw.size()
+                                       : raw.find_first_not_of(" \t"));
+  std::string body = raw.substr(lead.size());
+  // "type" keeps the rest of its line as it stands, # included.
+  if (body.rfind("type", 0) == 0 && (body.size() == 4 || body[4] == ' ' || body[4] == '\t')) {
+    std::string rest = body.size() > 5 ? body.substr(5) : "";
+    auto cp = Utf8ToCp865(rest);
+    if (!cp) return ScriptError{n, "type: a character has no code page 865 code"};
+    ScriptLine l{ScriptLine::Key};
     l.lineNumber = n;
-    const std::string& cmd = w[0];
-    long long a = 0, b = 0;
-    if (cmd == "move") {
-      if (w.size() != 3 || !ParseInt(w[1], -32768, 32767, a) || !ParseInt(w[2], -32768, 32767, b)) {
-        return ScriptError{n, "move takes two whole numbers: move X Y"};
-      }
-      l.kind = ScriptLine::Move;
-      l.x = int(a);
-      l.y = int(b);
-    } else if (cmd == "press" || cmd == "release") {
-      if (w.size() != 2 || ButtonOf(w[1]) < 0) {
-        return ScriptError{n, cmd + " takes left, right or middle"};
-      }
-      l.kind = cmd == "press" ? ScriptLine::Press : ScriptLine::Release;
-      l.button = ButtonOf(w[1]);
-    } else if (cmd == "wait") {
-      if (w.size() != 2 || !ParseInt(w[1], 0, 1000000000000LL, a)) {
-        return ScriptError{n, "wait takes a number of polls, 0 or more"};
-      }
-      l.kind = ScriptLine::Wait;
-      l.count = a;
-    } else if (cmd == "key") {
-      if (w.size() < 2) return ScriptError{n, "key takes one or more codes 0..255"};
-      l.kind = ScriptLine::Key;
-      for (size_t i = 1; i < w.size(); ++i) {
-        if (!ParseInt(w[i], 0, 255, a)) {
-          return ScriptError{n, "key: '" + w[i] + "' is not a code 0..255"};
-        }
-        l.bytes.push_back(char(a));
-      }
-    } else if (cmd == "break") {
-      if (w.size() != 1) return ScriptError{n, "break takes nothing"};
-      l.kind = ScriptLine::Break;
-    } else if (cmd == "dump" || cmd == "shot") {
-      std::string rest = line.substr(line.find(cmd) + cmd.size());
-      size_t s = rest.find_first_not_of(" \t");
-      size_t e = rest.find_last_not_of(" \t");
-      if (s == std::string::npos) return ScriptError{n, cmd + " takes a file name"};
-      l.kind = cmd == "dump" ? ScriptLine::Dump : ScriptLine::Shot;
-      l.path = rest.substr(s, e - s + 1);
-    } else {
-      return ScriptError{n, "unknown command '" + cmd + "'"};
-    }
+    l.bytes = *cp;
     out = std::move(l);
+    return std::nullopt;
   }
+  std::string line = body.substr(0, body.find('#'));
+  std::istringstream words(line);
+  std::vector<std::string> w;
+  for (std::string s; words >> s;) w.push_back(s);
+  if (w.empty()) return std::nullopt;
+  ScriptLine l{ScriptLine::Move};
+  l.lineNumber = n;
+  const std::string& cmd = w[0];
+  long long a = 0, b = 0;
+  if (cmd == "move") {
+    if (w.size() != 3 || !ParseInt(w[1], -32768, 32767, a) || !ParseInt(w[2], -32768, 32767, b)) {
+      return ScriptError{n, "move takes two whole numbers: move X Y"};
+    }
+    l.kind = ScriptLine::Move;
+    l.x = int(a);
+    l.y = int(b);
+  } else if (cmd == "press" || cmd == "release") {
+    if (w.size() != 2 || ButtonOf(w[1]) < 0) {
+      return ScriptError{n, cmd + " takes left, right or middle"};
+    }
+    l.kind = cmd == "press" ? ScriptLine::Press : ScriptLine::Release;
+    l.button = ButtonOf(w[1]);
+  } else if (cmd == "wait") {
+    if (w.size() != 2 || !ParseInt(w[1], 0, 1000000000000LL, a)) {
+      return ScriptError{n, "wait takes a number of polls, 0 or more"};
+    }
+    l.kind = ScriptLine::Wait;
+    l.count = a;
+  } else if (cmd == "key") {
+    if (w.size() < 2) return ScriptError{n, "key takes one or more codes 0..255"};
+    l.kind = ScriptLine::Key;
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (!ParseInt(w[i], 0, 255, a)) {
+        return ScriptError{n, "key: '" + w[i] + "' is not a code 0..255"};
+      }
+      l.bytes.push_back(char(a));
+    }
+  } else if (cmd == "break") {
+    if (w.size() != 1) return ScriptError{n, "break takes nothing"};
+    l.kind = ScriptLine::Break;
+  } else if (cmd == "dump" || cmd == "shot") {
+    std::string rest = line.substr(line.find(cmd) + cmd.size());
+    size_t s = rest.find_first_not_of(" \t");
+    size_t e = rest.find_last_not_of(" \t");
+    if (s == std::string::npos) return ScriptError{n, cmd + " takes a file name"};
+    l.kind = cmd == "dump" ? ScriptLine::Dump : ScriptLine::Shot;
+    l.path = rest.substr(s, e - s + 1);
+  } else {
+    return ScriptError{n, "unknown command '" + cmd + "'"};
+  }
+  out = std::move(l);
   return std::nullopt;
 }

@@ -33,6 +33,9 @@ std::optional<ScriptError> ParseScript(const std::string& text, std::vector<Scri
 // Checks a whole script without keeping its lines.
 std::optional<ScriptError> CheckScript(std::istream& in);
 
+// The given commands one at a time.
+std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> lines);
+
 // The commands of a script one at a time, so that a long session needs no more memory than a
 // short one. Gives nothing at the end; lines that do not parse are skipped (check first).
 std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in);
