@@ -21,7 +21,7 @@ struct Screen {
   Screen() {
     machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
     int16_t driver = 0, mode = 0;
-    InitGraph(driver, mode, "d:\\bp\\bgi");
+    InitGraph(driver, mode, "d:\\grafik");
   }
 };
 

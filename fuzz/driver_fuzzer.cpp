@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return DataFile(name.substr(name.find_last_of("\\/") + 1));
   });
   int16_t driver = 0, mode = 0;
-  g.InitGraph(driver, mode, "d:\\bp\\bgi");
+  g.InitGraph(driver, mode, "d:\\grafik");
   int16_t result = g.GraphResult();
   if (result != 0 && result != -4) std::abort();  // the file is there: valid, or invalid
   if (Graphics::GraphErrorMsg(result).empty()) std::abort();

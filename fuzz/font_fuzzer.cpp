@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return DataFile(name.substr(name.find_last_of("\\/") + 1));
   });
   int16_t driver = 0, mode = 0;
-  g.InitGraph(driver, mode, "d:\\bp\\bgi");
+  g.InitGraph(driver, mode, "d:\\grafik");
   if (g.GraphResult() != 0) return 0;
   std::string text = "Malerik \x91\x9B\x86 \x92\x9D\x8F ~{|}";
   for (size_t i = 1; i < size && text.size() < 40; ++i) text.push_back(char(data[i]));

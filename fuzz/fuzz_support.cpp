@@ -20,7 +20,7 @@ fs::path FreshScratchDir() {
 fs::path DataDir() { return fs::path(MALERIK_BUILD_DIR) / "data"; }
 
 std::optional<std::vector<uint8_t>> DataFile(const std::string& name) {
-  std::ifstream in(DataDir() / "bp" / "bgi" / name, std::ios::binary);
+  std::ifstream in(DataDir() / "grafik" / name, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -16,7 +16,7 @@ fs::path FreshScratchDir();
 // The build's data directory with the driver and the fonts.
 fs::path DataDir();
 
-// The contents of a file of the data's bp/bgi directory.
+// The contents of a file of the data's grafik directory.
 std::optional<std::vector<uint8_t>> DataFile(const std::string& name);
 
 // Runs the program on an event script with C: at dir; the exit status.

@@ -52,14 +52,14 @@ fs::path ExecutableDir() {
   return ec ? fs::current_path() : exe.parent_path();
 }
 
-// The data directory holds bp/bgi with the driver and the fonts: beside the executable in
+// The data directory holds grafik with the driver and the fonts: beside the executable in
 // the build tree, or in share/malerik of an installed copy.
 fs::path FindDataDir() {
   fs::path dir = ExecutableDir();
   for (const fs::path& candidate : {dir / "data", dir.parent_path() / "share" / "malerik",
                                     fs::path(MALERIK_DATA_DIR)}) {
     std::error_code ec;
-    if (fs::is_directory(candidate / "bp" / "bgi", ec)) return candidate;
+    if (fs::is_directory(candidate / "grafik", ec)) return candidate;
   }
   return dir / "data";
 }

@@ -6,8 +6,8 @@ build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
-for f in bin/malerik bin/malerik-convert share/malerik/bp/bgi/VGA.DRV share/malerik/bp/bgi/TRIP.FNT \
-         share/malerik/bp/bgi/LITT.FNT share/malerik/bp/bgi/SANS.FNT share/malerik/bp/bgi/GOTH.FNT \
+for f in bin/malerik bin/malerik-convert share/malerik/grafik/VGA.DRV share/malerik/grafik/TRIPLEX.FNT \
+         share/malerik/grafik/SMALL.FNT share/malerik/grafik/SANS.FNT share/malerik/grafik/GOTHIC.FNT \
          share/applications/malerik.desktop share/icons/hicolor/scalable/apps/malerik.svg \
          share/man/man1/malerik.1; do
   [ -s "$prefix/usr/$f" ] || { echo "missing after install: $f"; exit 1; }
@@ -22,7 +22,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   (cd "$build" && cpack -G DEB -B "$prefix/deb" >/dev/null)
   deb=$(ls "$prefix"/deb/*.deb)
   dpkg-deb -c "$deb" | grep -q './usr/bin/malerik$' || { echo "package lacks the program"; exit 1; }
-  dpkg-deb -c "$deb" | grep -q './usr/share/malerik/bp/bgi/GOTH.FNT$' || { echo "package lacks the fonts"; exit 1; }
+  dpkg-deb -c "$deb" | grep -q './usr/share/malerik/grafik/GOTHIC.FNT$' || { echo "package lacks the fonts"; exit 1; }
   dpkg-deb -c "$deb" | grep -q './usr/share/applications/malerik.desktop$' || { echo "package lacks the desktop entry"; exit 1; }
 fi
 echo "installed and packaged"

@@ -13,7 +13,7 @@
 #include "platform/bitmap_font.h"
 
 const char* const Graphics::kDriverFile = "VGA.DRV";
-const char* const Graphics::kFontFiles[5] = {"", "TRIP.FNT", "LITT.FNT", "SANS.FNT", "GOTH.FNT"};
+const char* const Graphics::kFontFiles[5] = {"", "TRIPLEX.FNT", "SMALL.FNT", "SANS.FNT", "GOTHIC.FNT"};
 
 namespace {
 
@@ -114,7 +114,7 @@ int16_t Graphics::GraphResult() {
 std::string Graphics::GraphErrorMsg(int16_t code) {
   switch (code) {
     case 0: return "No error";
-    case -1: return "(BGI) graphics not installed";
+    case -1: return "Graphics not installed";
     case -2: return "Graphics hardware not detected";
     case -3: return std::string("Device driver file not found (") + kDriverFile + ")";
     case -4: return std::string("Invalid device driver file (") + kDriverFile + ")";

@@ -39,7 +39,7 @@ void ProgramMain() {
 void InitGraphics() {
   int16_t driver = 0;
   int16_t mode = 0;
-  InitGraph(driver, mode, "d:\\bp\\bgi");
+  InitGraph(driver, mode, "d:\\grafik");
   int16_t code = GraphResult();
   if (code == 0) return;
   Host& host = Machine::Current().host;

@@ -63,8 +63,8 @@ TEST(Startup, MissingDriverFileGivesTwoLinesAndExitOne) {
 
 TEST(Startup, MissingFontFileDrawsTheNameInTheBitmapFont) {
   fs::path data = TempDir();
-  fs::create_directories(data / "bp" / "bgi");
-  fs::copy_file(fs::path(MALERIK_BUILD_DIR) / "data/bp/bgi/VGA.DRV", data / "bp/bgi/VGA.DRV");
+  fs::create_directories(data / "grafik");
+  fs::copy_file(fs::path(MALERIK_BUILD_DIR) / "data/grafik/VGA.DRV", data / "grafik/VGA.DRV");
   RunOptions o;
   o.dataDir = data;
   RunResult r = RunScript("wait 50\n", o);
@@ -84,7 +84,7 @@ namespace {
 fs::path DataWith(const std::string& file, const std::string& bytes) {
   fs::path data = TempDir();
   fs::copy(fs::path(MALERIK_BUILD_DIR) / "data", data, fs::copy_options::recursive);
-  std::ofstream(data / "bp" / "bgi" / file, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(data / "grafik" / file, std::ios::binary | std::ios::trunc) << bytes;
   return data;
 }
 
@@ -100,7 +100,7 @@ TEST(Startup, DamagedDriverOrFontFiles) {
   }
   // A damaged font is as good as a missing one: the title in the bitmap font, and on.
   for (const std::string& bytes : {std::string("PK\x08\x08"), std::string(13000, '\x7F')}) {
-    o.dataDir = DataWith("GOTH.FNT", bytes);
+    o.dataDir = DataWith("GOTHIC.FNT", bytes);
     RunResult r = RunScript("wait 50\n", o);
     EXPECT_EQ(r.exitCode, 3);
     int yellow = 0;
