@@ -27,9 +27,10 @@ void Keyboard::Type(uint8_t code) {
   if (buffer_.size() < kBufferSize) buffer_.push_back(code);
 }
 
-void Keyboard::TypeExtended(uint8_t scan) {
-  if (buffer_.size() + 2 <= kBufferSize) {
-    buffer_.push_back(0);
-    buffer_.push_back(scan);
-  }
+void Keyboard::TypeExtended(uint8_t scan) { TypeKey({0, scan}); }
+
+bool Keyboard::TypeKey(const std::vector<uint8_t>& codes) {
+  if (buffer_.size() + codes.size() > kBufferSize) return false;
+  buffer_.insert(buffer_.end(), codes.begin(), codes.end());
+  return true;
 }

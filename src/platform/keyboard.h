@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 class Host;
 
@@ -23,6 +24,9 @@ class Keyboard {
   // Keyboard interrupt side, used by the hosts.
   void Type(uint8_t code);          // a character code
   void TypeExtended(uint8_t scan);  // 0, then the scan code
+  // The codes of one key (an extended key's two included) enter whole, or not at all when
+  // the buffer has no room for them; true when they entered.
+  bool TypeKey(const std::vector<uint8_t>& codes);
   void Break() { breakPending_ = true; }
 
   size_t Waiting() const { return buffer_.size(); }

@@ -12,16 +12,36 @@
 
 namespace {
 
-constexpr auto kFrame = std::chrono::microseconds(16667);
-// Polls between a move and a press or release that came with it: more than one pass of any
-// polling loop of the program, and a few microseconds only.
-constexpr long long kSettlePolls = 8;
-constexpr auto kPumpEvery = std::chrono::microseconds(500);
-// Quiet this long (no input, no pixel) and the polling loops sleep on the event queue.
-constexpr auto kIdleAfter = std::chrono::milliseconds(50);
+using namespace std::chrono_literals;
+
+constexpr auto kPumpEvery = 500us;
+// No input for this long and the polling loops sleep on the event queue; with input coming,
+// a poll waits at most a millisecond for it, so a loop that only draws and looks (a rubber
+// band held still) does not keep a core busy.
+constexpr auto kIdleAfter = 50ms;
+constexpr auto kIdleWait = 100ms;
+constexpr auto kBusyWait = 1ms;
+// A frame that falls due is taken at the next change of the screen, in the middle of the
+// program's drawing and removing a figure, so that a rubber band is seen; a screen that
+// stays as it is is shown this much later at a poll.
+constexpr auto kLate = 4ms;
 // Text output as fast as on the original PC: replacing the menu row (mlBlank, 640 glyphs,
 // then a line of up to 80) takes about 0.2 s.
-constexpr double kGlyphMicros = 280.0;
+constexpr auto kGlyphTime = 280us;
+constexpr auto kPaceChunk = 4ms;
+
+int ButtonIndex(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
+int Millis(std::chrono::steady_clock::duration d) {
+  return int(std::chrono::ceil<std::chrono::milliseconds>(d).count());
+}
 
 }  // namespace
 
@@ -51,7 +71,8 @@ bool SdlHost::OpenDisplay() {
     SDL_GetDisplayUsableBounds(0, &usable);
     scale = std::max(1, std::min((usable.w - 16) / Graphics::kWidth, (usable.h - 48) / Graphics::kHeight));
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("Malerik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Graphics::kWidth * scale, Graphics::kHeight * scale, flags);
   if (!window_) return false;
@@ -61,18 +82,22 @@ bool SdlHost::OpenDisplay() {
     CloseDisplay();
     return false;
   }
-  SDL_RenderSetLogicalSize(renderer_, Graphics::kWidth, Graphics::kHeight);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                Graphics::kWidth, Graphics::kHeight);
   if (!texture_) {
     CloseDisplay();
     return false;
   }
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+    frameInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
+  }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   dirty_ = true;
-  lastActivity_ = Clock::now();
+  forceShow_ = true;
+  lastInput_ = Clock::now();
+  Snapshot();
   Present();
   return true;
 }
@@ -88,91 +113,43 @@ void SdlHost::CloseDisplay() {
 
 void SdlHost::Record(const std::string& line) {
   if (!record_.is_open()) return;
-  long long gap = polls_ - lastRecordedPoll_;
+  long long gap = input_.Polls() - lastRecordedPoll_;
   if (gap > 0) record_ << "wait " << gap << "\n";
-  lastRecordedPoll_ = polls_;
+  lastRecordedPoll_ = input_.Polls();
   record_ << line << "\n";
   record_.flush();
   if (!record_) recordOk_ = false;
 }
 
-bool SdlHost::ToScreen(int wx, int wy, int& sx, int& sy) const {
-  if (!renderer_) return false;
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-  sx = std::clamp(int(lx), 0, Graphics::kWidth - 1);
-  sy = std::clamp(int(ly), 0, Graphics::kHeight - 1);
-  return true;
+Letterbox SdlHost::Box() const {
+  int pw = Graphics::kWidth, ph = Graphics::kHeight, ww = 0, wh = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  return Letterbox::For(pw, ph, ww, wh);
 }
 
-void SdlHost::Handle(const SDL_Event& e) {
-  if (!deferred_.empty()) {
-    deferred_.push_back(e);
-    return;
-  }
-  if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-    // The program reads x, y and the buttons in polls of their own; a press that came with
-    // a move, in the same batch of events, would meet the place before the move.
-    if (polls_ - lastMotionPoll_ < kSettlePolls) {
-      deferred_.push_back(e);
-      return;
-    }
-    unsigned bit = 1u << (e.button.button & 31);
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-      pressedSincePoll_ |= bit;
-    } else if (pressedSincePoll_ & bit) {
-      deferred_.push_back(e);
-      return;
-    }
-  }
-  Apply(e);
-}
-
-void SdlHost::Apply(const SDL_Event& e) {
-  if (!machine_) return;
-  Machine& m = *machine_;
+// What the window system sends: the host's own chords act at once, input for the program
+// waits in the scheduler for its poll.
+void SdlHost::Receive(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      Record("# the window was closed");
-      throw ProgramEnd{0};
+      input_.Push(InputEvent::Of(InputEvent::Kind::Quit));
+      break;
     case SDL_MOUSEMOTION: {
       int sx, sy;
-      if (!ToScreen(e.motion.x, e.motion.y, sx, sy)) break;
-      m.mouse.HostMove(sx, sy);
-      lastMotionPoll_ = polls_;
-      if (m.mouse.X() != sx || m.mouse.Y() != sy) {
-        // The driver's window holds the pointer; the system's pointer stays with it.
-        PointerPlaced(m.mouse.X(), m.mouse.Y());
-      }
-      Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
-      lastActivity_ = Clock::now();
+      Box().ToScreen(e.motion.x, e.motion.y, sx, sy);
+      input_.Push(InputEvent::MoveTo(sx, sy));
+      lastInput_ = Clock::now();
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int b = e.button.button == SDL_BUTTON_LEFT    ? 0
-              : e.button.button == SDL_BUTTON_RIGHT ? 1
-              : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                     : -1;
+      int b = ButtonIndex(e.button.button);
       if (b < 0) break;
       int sx, sy;
-      if (ToScreen(e.button.x, e.button.y, sx, sy)) {
-        // A press away from the pointer: the move first, the press a few polls later. (Where
-        // the driver's window holds the pointer, the move changes nothing and the press goes.)
-        int ox = m.mouse.X(), oy = m.mouse.Y();
-        m.mouse.HostMove(sx, sy);
-        if (m.mouse.X() != ox || m.mouse.Y() != oy) {
-          lastMotionPoll_ = polls_;
-          Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
-          deferred_.push_back(e);
-          break;
-        }
-      }
-      bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      m.mouse.HostButton(b, down);
-      static const char* const names[3] = {"left", "right", "middle"};
-      Record(std::string(down ? "press " : "release ") + names[b]);
-      lastActivity_ = Clock::now();
+      Box().ToScreen(e.button.x, e.button.y, sx, sy);
+      input_.Push(InputEvent::Button(e.type == SDL_MOUSEBUTTONDOWN, b, sx, sy));
+      lastInput_ = Clock::now();
       break;
     }
     case SDL_KEYDOWN: {
@@ -180,34 +157,25 @@ void SdlHost::Apply(const SDL_Event& e) {
       if (k.kind == KeyResult::ToggleFullscreen) {
         ToggleFullscreen();
       } else if (k.kind == KeyResult::Break) {
-        m.keyboard.Break();
-        Record("break");
+        input_.Push(InputEvent::Of(InputEvent::Kind::Break));
       } else if (k.kind == KeyResult::Codes) {
-        std::string line = "key";
-        for (uint8_t c : k.codes) {
-          m.keyboard.Type(c);
-          line += " " + std::to_string(c);
-        }
-        Record(line);
+        input_.Push(InputEvent::Key(k.codes));
       }
-      lastActivity_ = Clock::now();
+      lastInput_ = Clock::now();
       break;
     }
     case SDL_TEXTINPUT: {
       if (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) break;  // handled as a key
       auto cp = Utf8ToCp865(e.text.text);
       if (!cp) break;  // no code page 865 code: the PC keyboard could not type it
-      std::string line = "key";
       for (char c : *cp) {
-        if (uint8_t(c) < 32) continue;
-        m.keyboard.Type(uint8_t(c));
-        line += " " + std::to_string(uint8_t(c));
+        if (uint8_t(c) >= 32) input_.Push(InputEvent::Key({uint8_t(c)}));
       }
-      if (line != "key") Record(line);
-      lastActivity_ = Clock::now();
+      lastInput_ = Clock::now();
       break;
     }
     case SDL_WINDOWEVENT:
+      forceShow_ = true;
       dirty_ = true;
       break;
     default:
@@ -215,112 +183,172 @@ void SdlHost::Apply(const SDL_Event& e) {
   }
 }
 
-void SdlHost::Pump(bool mayWait) {
-  SDL_Event e;
-  if (mayWait) {
-    // Nothing has happened for a while: sleep until input comes or a frame is due.
-    if (SDL_WaitEventTimeout(&e, 100)) Handle(e);
+void SdlHost::Deliver(const InputEvent& e) {
+  if (!machine_) return;
+  Machine& m = *machine_;
+  switch (e.kind) {
+    case InputEvent::Kind::Quit:
+      Record("# the window was closed");
+      throw ProgramEnd{0};
+    case InputEvent::Kind::Move: {
+      int ox = m.mouse.X(), oy = m.mouse.Y();
+      m.mouse.HostMove(e.x, e.y);
+      if (m.mouse.X() != ox || m.mouse.Y() != oy) {
+        Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
+      }
+      break;
+    }
+    case InputEvent::Kind::Press:
+    case InputEvent::Kind::Release: {
+      bool down = e.kind == InputEvent::Kind::Press;
+      m.mouse.HostButton(e.button, down);
+      // The program's loops count polls: they keep coming quickly while a click is seen.
+      lastInput_ = Clock::now();
+      static const char* const names[3] = {"left", "right", "middle"};
+      Record(std::string(down ? "press " : "release ") + names[e.button]);
+      break;
+    }
+    case InputEvent::Kind::Keys: {
+      if (!m.keyboard.TypeKey(e.codes)) break;  // a full buffer takes nothing, as the PC's
+      std::string line = "key";
+      for (uint8_t c : e.codes) line += " " + std::to_string(c);
+      Record(line);
+      break;
+    }
+    case InputEvent::Kind::Break:
+      m.keyboard.Break();
+      Record("break");
+      break;
   }
-  while (SDL_PollEvent(&e)) Handle(e);
+}
+
+void SdlHost::Pump(Clock::duration wait) {
+  SDL_Event e;
+  if (wait > Clock::duration::zero() && SDL_WaitEventTimeout(&e, std::max(1, Millis(wait)))) Receive(e);
+  while (SDL_PollEvent(&e)) Receive(e);
   lastPump_ = Clock::now();
 }
 
 void SdlHost::BeforePoll() {
-  ++polls_;
-  pressedSincePoll_ = 0;
-  if (!deferred_.empty()) {
-    std::vector<SDL_Event> due;
-    due.swap(deferred_);
-    for (const SDL_Event& e : due) Handle(e);
-  }
   auto now = Clock::now();
-  bool idle = !dirty_ && now - lastActivity_ > kIdleAfter;
-  if (idle || now - lastPump_ >= kPumpEvery) Pump(idle);
-  if (dirty_ && Clock::now() - lastPresent_ >= kFrame) Present();
+  if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
+  for (const InputEvent& e : input_.Poll()) Deliver(e);
+  PresentIfDue(true);
+
+  // How long this poll may wait for input: long when nothing happens, never past a frame
+  // that is due nor past a held event's time.
+  now = Clock::now();
+  Clock::duration wait = now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
+  if (auto bound = input_.WaitBound()) wait = std::min(wait, *bound);
+  if (dirty_ || pending_) {
+    auto due = lastShow_ + frameInterval_ + (pending_ ? Clock::duration::zero() : Clock::duration(kLate));
+    wait = std::min(wait, std::max(Clock::duration::zero(), due - now));
+  }
+  if (wait > Clock::duration::zero()) Pump(wait);
+}
+
+void SdlHost::Snapshot() {
+  if (!machine_) return;
+  const Machine& m = *machine_;
+  next_.pixels.assign(m.graphics.Pixels(), m.graphics.Pixels() + size_t(Graphics::kWidth) * Graphics::kHeight);
+  next_.pointerVisible = m.mouse.Visible();
+  next_.pointerX = m.mouse.X();
+  next_.pointerY = m.mouse.Y();
+  next_.hotX = m.mouse.HotX();
+  next_.hotY = m.mouse.HotY();
+  std::copy(m.mouse.Shape().begin(), m.mouse.Shape().end(), next_.shape.begin());
+  pending_ = true;
+  dirty_ = false;
 }
 
 void SdlHost::ScreenChanged() {
   dirty_ = true;
-  lastActivity_ = Clock::now();
-  // A frame that falls due while a figure is being drawn and removed is shown at the next
-  // change: half of those show a rubber band in place.
-  if (Clock::now() - lastPresent_ >= kFrame) Present();
+  // The first change after a frame falls due is what the frame shows; the window is drawn at
+  // the next poll, never in the middle of a drawing call.
+  if (!pending_ && Clock::now() - lastShow_ >= frameInterval_) Snapshot();
+}
+
+void SdlHost::PresentIfDue(bool atPoll) {
+  auto now = Clock::now();
+  if (!pending_ && dirty_ && now - lastShow_ >= frameInterval_ + (atPoll ? kLate : 0us)) Snapshot();
+  if (pending_) Present();
 }
 
 void SdlHost::GlyphDrawn() {
   if (!window_) return;
-  glyphDebtUs_ += kGlyphMicros;
-  if (glyphDebtUs_ < 4000) return;
-  auto until = Clock::now() + std::chrono::microseconds(int64_t(glyphDebtUs_));
-  glyphDebtUs_ = 0;
-  if (dirty_) Present();
-  // The window stays responsive while the row is redrawn. What arrives meanwhile reaches the
-  // program at its next poll, as every event does, so that a recording replays exactly.
-  while (Clock::now() < until) {
+  auto now = Clock::now();
+  if (paceUntil_ < now) paceUntil_ = now;  // a new run of text begins
+  paceUntil_ += kGlyphTime;
+  if (paceUntil_ - now < kPaceChunk) return;
+  // The window stays responsive while the row is redrawn and shows it as it grows. What
+  // arrives meanwhile reaches the program at its next poll, as every event does.
+  while ((now = Clock::now()) < paceUntil_) {
+    PresentIfDue(false);
+    auto wait = paceUntil_ - now;
+    if (dirty_) wait = std::min(wait, std::max(Clock::duration(1ms), lastShow_ + frameInterval_ - now));
     SDL_Event e;
-    while (SDL_PollEvent(&e)) deferred_.push_back(e);
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (SDL_WaitEventTimeout(&e, std::max(1, Millis(wait) - 1))) Receive(e);
+    while (SDL_PollEvent(&e)) Receive(e);
   }
 }
 
 void SdlHost::PointerPlaced(int x, int y) {
+  // Only the program moves the system's pointer: where it puts its own.
   if (!window_ || !renderer_) return;
-  SDL_Rect vp;
-  SDL_RenderGetViewport(renderer_, &vp);
-  float sx = 1, sy = 1;
-  SDL_RenderGetScale(renderer_, &sx, &sy);
-  SDL_WarpMouseInWindow(window_, int((vp.x + x + 0.5f) * sx), int((vp.y + y + 0.5f) * sy));
+  int wx, wy;
+  Box().ToWindow(x, y, wx, wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 void SdlHost::ToggleFullscreen() {
   if (!window_) return;
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  forceShow_ = true;
   dirty_ = true;
 }
 
 void SdlHost::Present() {
-  lastPresent_ = Clock::now();
-  if (!texture_ || !machine_) return;
-  dirty_ = false;
-  const Machine& m = *machine_;
+  pending_ = false;
+  lastShow_ = Clock::now();
+  if (!texture_ || (next_ == shown_ && !forceShow_)) return;
+  forceShow_ = false;
+  std::swap(shown_, next_);
+  const Frame& f = shown_;
   void* raw = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) != 0) return;
-  const uint8_t* px = m.graphics.Pixels();
   uint32_t argb[16];
-  for (int i = 0; i < 16; ++i) {
-    argb[i] = 0xFF000000u | uint32_t(kPalette[size_t(i)].r) << 16 | uint32_t(kPalette[size_t(i)].g) << 8 |
-              kPalette[size_t(i)].b;
+  for (size_t i = 0; i < 16; ++i) {
+    argb[i] = 0xFF000000u | uint32_t(kPalette[i].r) << 16 | uint32_t(kPalette[i].g) << 8 | kPalette[i].b;
   }
+  auto row = [&](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch); };
   for (int y = 0; y < Graphics::kHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
-    const uint8_t* src = px + size_t(y) * Graphics::kWidth;
-    for (int x = 0; x < Graphics::kWidth; ++x) row[x] = argb[src[x] & 15];
+    const uint8_t* src = f.pixels.data() + size_t(y) * Graphics::kWidth;
+    uint32_t* dst = row(y);
+    for (int x = 0; x < Graphics::kWidth; ++x) dst[x] = argb[src[x] & 15];
   }
   // The driver's pointer: screen mask by AND, cursor mask by exclusive or, on colour indices.
-  if (m.mouse.Visible()) {
-    const auto& shape = m.mouse.Shape();
-    int ox = m.mouse.X() - m.mouse.HotX();
-    int oy = m.mouse.Y() - m.mouse.HotY();
+  if (f.pointerVisible) {
+    int ox = f.pointerX - f.hotX, oy = f.pointerY - f.hotY;
     for (int r = 0; r < 16; ++r) {
       int y = oy + r;
       if (y < 0 || y >= Graphics::kHeight) continue;
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch);
       for (int c = 0; c < 16; ++c) {
         int x = ox + c;
         if (x < 0 || x >= Graphics::kWidth) continue;
-        bool andBit = (shape[size_t(r)] >> (15 - c)) & 1;
-        bool xorBit = (shape[size_t(16 + r)] >> (15 - c)) & 1;
-        uint8_t v = px[size_t(y) * Graphics::kWidth + size_t(x)] & 15;
-        v = uint8_t((andBit ? v : 0) ^ (xorBit ? 15 : 0));
-        row[x] = argb[v];
+        bool andBit = (f.shape[size_t(r)] >> (15 - c)) & 1;
+        bool xorBit = (f.shape[size_t(16 + r)] >> (15 - c)) & 1;
+        uint8_t v = f.pixels[size_t(y) * Graphics::kWidth + size_t(x)] & 15;
+        row(y)[x] = argb[(andBit ? v : 0) ^ (xorBit ? 15 : 0)];
       }
     }
   }
   SDL_UnlockTexture(texture_);
+  Letterbox box = Box();
+  SDL_Rect dst{box.left, box.top, Graphics::kWidth * box.scale, Graphics::kHeight * box.scale};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   SDL_RenderPresent(renderer_);
 }

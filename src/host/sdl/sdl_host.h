@@ -2,14 +2,16 @@
 // and the keyboard. Only this directory touches SDL.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/input_scheduler.h"
+#include "host/letterbox.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -40,12 +42,24 @@ class SdlHost : public Host {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Pump(bool mayWait);
-  void Handle(const SDL_Event& e);
-  void Apply(const SDL_Event& e);
+  // What a frame shows: the screen's colour indices and the driver's pointer over them.
+  struct Frame {
+    std::vector<uint8_t> pixels;
+    bool pointerVisible = false;
+    int pointerX = 0, pointerY = 0, hotX = 0, hotY = 0;
+    std::array<uint16_t, 32> shape{};
+    bool operator==(const Frame&) const = default;
+  };
+
+  // Takes events from the window system; waits up to `wait` for the first.
+  void Pump(Clock::duration wait);
+  void Receive(const SDL_Event& e);
+  void Deliver(const InputEvent& e);
+  void Snapshot();
+  void PresentIfDue(bool atPoll);
   void Present();
   void ToggleFullscreen();
-  bool ToScreen(int wx, int wy, int& sx, int& sy) const;
+  Letterbox Box() const;
   void Record(const std::string& line);
 
   WindowOptions options_;
@@ -53,21 +67,23 @@ class SdlHost : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   bool sdlStarted_ = false;
+  Clock::duration frameInterval_ = std::chrono::microseconds(16667);
+
+  // Frames: the screen changed since the last snapshot (dirty_); a snapshot waits to be
+  // shown (pending_); the last frame shown, so that an unchanged one is not shown again.
   bool dirty_ = true;
-  Clock::time_point lastPresent_{};
+  bool pending_ = false;
+  bool forceShow_ = true;
+  Frame next_;
+  Frame shown_;
+  Clock::time_point lastShow_{};
+
+  InputScheduler input_;
+  Clock::time_point lastInput_{};
   Clock::time_point lastPump_{};
-  Clock::time_point lastActivity_{};
-  double glyphDebtUs_ = 0;
-  // Events held for a later poll: a press or release that came with a move (until the
-  // program has read the new place), a release that comes before any poll has seen its
-  // press (so that a quick click is never lost), what comes while text is paced, and
-  // everything after those.
-  unsigned pressedSincePoll_ = 0;
-  long long lastMotionPoll_ = -1000;
-  std::vector<SDL_Event> deferred_;
+  Clock::time_point paceUntil_{};
 
   std::ofstream record_;
   bool recordOk_ = true;
-  long long polls_ = 0;
   long long lastRecordedPoll_ = 1;
 };

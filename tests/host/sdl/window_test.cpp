@@ -67,7 +67,7 @@ class XServer {
  public:
   // Xvfb picks a free display itself and tells its number (-displayfd), so that tests
   // running at the same time never share a server.
-  XServer() {
+  explicit XServer(const std::string& screen = "1024x768x24", bool windowManager = false) {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string xvfb = Capture("command -v Xvfb");
@@ -77,7 +77,7 @@ class XServer {
       close(fds[0]);
       freopen("/dev/null", "w", stderr);
       std::string fd = std::to_string(fds[1]);
-      execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+      execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
             "tcp", nullptr);
       _exit(127);
     }
@@ -101,8 +101,17 @@ class XServer {
       return;
     }
     display_ = ":" + number;
+    // Full screen under Xvfb needs a window manager; openbox is a small one.
+    if (windowManager) {
+      wm_ = Spawn({Capture("command -v openbox").substr(0, Capture("command -v openbox").find('\n'))}, "", display_);
+      std::this_thread::sleep_for(500ms);
+    }
   }
   ~XServer() {
+    if (wm_ > 0) {
+      kill(wm_, SIGTERM);
+      waitpid(wm_, nullptr, 0);
+    }
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -116,6 +125,7 @@ class XServer {
 
  private:
   pid_t pid_ = -1;
+  pid_t wm_ = -1;
   std::string display_;
 };
 
@@ -123,9 +133,10 @@ uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
 }
 
-// The window's 640 x 480 pixels of an xwd screenshot as colour indices; 255 where the colour
-// is none of the palette's.
-std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy) {
+// The program's 640 x 480 pixels in an xwd screenshot as colour indices, the screen's
+// top-left pixel at (wx, wy), each pixel a square of scale x scale; 255 where the colour is
+// none of the palette's or where a square is not one colour (a blurred or shifted picture).
+std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale = 1) {
   std::ifstream in(xwd, std::ios::binary);
   std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (b.size() < 100) return {};
@@ -133,26 +144,51 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy) {
            bitsPerPixel = Be32(b, 44), bytesPerLine = Be32(b, 48), ncolors = Be32(b, 76);
   // Xvfb at depth 24 packs three bytes a pixel (or four), with padded rows.
   const size_t bytesPerPixel = bitsPerPixel / 8;
-  if ((bytesPerPixel != 3 && bytesPerPixel != 4) || bytesPerLine < width * bytesPerPixel || width < uint32_t(wx + 640) || height < uint32_t(wy + 480)) return {};
+  if ((bytesPerPixel != 3 && bytesPerPixel != 4) || bytesPerLine < width * bytesPerPixel || wx < 0 || wy < 0 ||
+      width < uint32_t(wx + 640 * scale) || height < uint32_t(wy + 480 * scale)) {
+    return {};
+  }
   size_t data = headerSize + size_t(ncolors) * 12;
   if (b.size() < data + size_t(bytesPerLine) * height) return {};
+  auto index = [&](int x, int y) -> uint8_t {
+    size_t at = data + size_t(y) * bytesPerLine + size_t(x) * bytesPerPixel;
+    uint32_t v = 0;
+    for (size_t k = 0; k < bytesPerPixel; ++k) {
+      size_t i = byteOrder == 0 ? bytesPerPixel - 1 - k : k;  // LSBFirst: lowest byte first
+      v = v << 8 | b[at + i];
+    }
+    for (size_t i = 0; i < 16; ++i) {
+      if ((v & 0xFFFFFF) == (uint32_t(kPalette[i].r) << 16 | uint32_t(kPalette[i].g) << 8 | kPalette[i].b)) {
+        return uint8_t(i);
+      }
+    }
+    return 255;
+  };
   std::vector<uint8_t> out(640 * 480, 255);
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      size_t at = data + size_t(wy + y) * bytesPerLine + size_t(wx + x) * bytesPerPixel;
-      uint32_t v = 0;
-      for (size_t k = 0; k < bytesPerPixel; ++k) {
-        size_t i = byteOrder == 0 ? bytesPerPixel - 1 - k : k;  // LSBFirst: lowest byte first
-        v = v << 8 | b[at + i];
-      }
-      for (size_t i = 0; i < 16; ++i) {
-        if ((v & 0xFFFFFF) == (uint32_t(kPalette[i].r) << 16 | uint32_t(kPalette[i].g) << 8 | kPalette[i].b)) {
-          out[size_t(y) * 640 + size_t(x)] = uint8_t(i);
-        }
-      }
+      int px = wx + x * scale, py = wy + y * scale;
+      uint8_t first = index(px, py);
+      if (scale == 1 || index(px + scale - 1, py + scale - 1) == first) out[size_t(y) * 640 + size_t(x)] = first;
     }
   }
   return out;
+}
+
+// Where two screens first differ, row by row, outside the pointer's square around (px, py);
+// empty when they agree.
+std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected, int px,
+                            int py) {
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (std::abs(x - px) <= 16 && std::abs(y - py) <= 16) continue;
+      size_t i = size_t(y) * 640 + size_t(x);
+      if (seen[i] != expected[i]) {
+        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+               std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
+      }
+    }
+  return "";
 }
 
 int ValueOf(const std::string& shell, const std::string& key) {
@@ -184,12 +220,13 @@ fs::path KeepPng(const fs::path& path, std::vector<uint8_t> pixels) {
 // the program ends before its X server does.
 class Window : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
-      if (std::getenv("CI")) FAIL() << "Xvfb, xdotool and xwd are needed in CI";
-      GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+  void SetUp() override { Serve("1024x768x24", false); }
+  void Serve(const std::string& screen, bool windowManager) {
+    if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd") || (windowManager && !Have("openbox"))) {
+      if (std::getenv("CI")) FAIL() << "Xvfb, xdotool, xwd and openbox are needed in CI";
+      GTEST_SKIP() << "needs Xvfb, xdotool, xwd and openbox";
     }
-    x.emplace();
+    x.emplace(screen, windowManager);
     ASSERT_TRUE(x->Up()) << "Xvfb did not start";
     dir = TempDir();
   }
@@ -207,9 +244,40 @@ class Window : public ::testing::Test {
     return code;
   }
 
+  // The window's id once it is shown.
+  std::string WindowId() {
+    std::string id = x->Read("timeout 20 xdotool search --sync --name '^Malerik$' | head -1");
+    return id.substr(0, id.find('\n'));
+  }
+  // Where screen pixel (sx, sy) of the program is on the X screen, with the window as it
+  // is now: letterboxed at the largest whole scale that fits.
+  void Measure(const std::string& id) {
+    // xwininfo, as xdotool's geometry is off by the frame under a window manager.
+    std::string info = x->Read("xwininfo -id " + id);
+    auto field = [&](const std::string& name) {
+      auto at = info.find(name + ":");
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
+    };
+    int wx = field("Absolute upper-left X"), wy = field("Absolute upper-left Y");
+    int ww = field("Width"), wh = field("Height");
+    scale = std::max(1, std::min(ww / 640, wh / 480));
+    left = wx + (ww - 640 * scale) / 2;
+    top = wy + (wh - 480 * scale) / 2;
+  }
+  std::string At(int sx, int sy) const {
+    return std::to_string(left + sx * scale + scale / 2) + " " + std::to_string(top + sy * scale + scale / 2);
+  }
+  // The program's screen as the X server shows it now.
+  std::vector<uint8_t> Seen(const std::string& name) {
+    fs::path xwd = dir / (name + ".xwd");
+    if (x->Run("xwd -root -silent -out " + xwd.string()) != 0) return {};
+    return WindowPixels(xwd, left, top, scale);
+  }
+
   std::optional<XServer> x;
   fs::path dir;
   pid_t program = -1;
+  int scale = 1, left = 0, top = 0;
 };
 
 TEST_F(Window, ClickDrawShotAndReplay) {
@@ -309,6 +377,120 @@ TEST_F(Window, ResizeLetterboxesAndClosingEndsWithZero) {
 
   ASSERT_TRUE(AskWindowToClose(x->Display(), window));
   EXPECT_EQ(Exit(), 0);
+}
+
+// At every scale, in full screen, after Alt+Enter and in a resized window, a press on
+// screen pixel (x, y) of the picture reaches the program as (x, y).
+struct Placement {
+  const char* name;
+  std::vector<std::string> options;
+  std::string after;  // what the user does to the window first: a key or a new size
+};
+
+class WindowPlacement : public Window, public ::testing::WithParamInterface<Placement> {
+ protected:
+  void SetUp() override { Serve("2560x1600x24", true); }
+};
+
+TEST_P(WindowPlacement, ClicksLandWhereAimed) {
+  const Placement& p = GetParam();
+  Start(p.options);
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(500ms);
+  if (p.after.rfind("key ", 0) == 0) x->Run("xdotool windowactivate --sync " + id + " " + p.after);
+  if (p.after.rfind("windowsize ", 0) == 0) x->Run("xdotool " + p.after.substr(0, 11) + id + p.after.substr(10));
+  std::this_thread::sleep_for(1s);
+  Measure(id);
+
+  auto hand = [&](int sx, int sy) {
+    return "mousemove " + At(sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.5 ";
+  };
+  ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 1"), 0);
+  ASSERT_EQ(x->Run("xdotool " + hand(100, 100) + hand(600, 440) + hand(9, 39) + "mousemove " + At(500, 300) +
+                  " sleep 0.5"),
+            0);
+  std::vector<uint8_t> seen = Seen("placed");
+  ASSERT_EQ(seen.size(), 640u * 480u) << "scale " << scale << " at " << left << ", " << top;
+  RunResult expected =
+      RunScript(PastTitle() + Click(100, 100) + Click(600, 440) + Click(9, 39) + "move 500 300\nwait 50\n");
+  std::string where = FirstDifference(seen, expected.screen, 500, 300);
+  EXPECT_EQ(where, "") << p.name << " at scale " << scale << "; the window: " << KeepPng(dir / "placed.png", seen);
+
+  // The menu row is reached too: "(Slut)" ends the program.
+  x->Run("xdotool " + hand(20, 473));
+  EXPECT_EQ(Exit(), 0) << p.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, WindowPlacement,
+    ::testing::Values(Placement{"scale 1", {"--scale", "1"}, ""}, Placement{"scale 2", {"--scale", "2"}, ""},
+                      Placement{"scale 3", {"--scale", "3"}, ""}, Placement{"full screen", {"--fullscreen"}, ""},
+                      Placement{"Alt+Enter", {"--scale", "1"}, "key alt+Return"},
+                      Placement{"resized", {"--scale", "1"}, "windowsize  1500 1100"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+// Clicks whose press and release come at the same instant, as tap-to-click and remote
+// desktops send them, each count as a hand's click: on the title's OK, the Canvas, a main
+// item, a submenu item, a choice value and "(Menu)"; also one made while the row is redrawn.
+TEST_F(Window, InstantClicksCountEveryTime) {
+  x.reset();
+  Serve("1920x1080x24", true);
+  Start({"--scale", "2", "--record", "rec.txt"});
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(1s);
+  Measure(id);
+  ASSERT_EQ(scale, 2);
+  auto click = [&](int sx, int sy, const char* pause = "0.6") {
+    return x->Run("xdotool mousemove " + At(sx, sy) + " click 1 sleep 0.05 mousemove " + At(320, 250) + " sleep " +
+                  pause);
+  };
+  auto row = [&](const std::string& name) {
+    std::vector<uint8_t> seen = Seen(name);
+    if (seen.size() != 640u * 480u) return std::string("no screenshot");
+    RunResult r;
+    r.screen = seen;
+    return Row(r);
+  };
+  const std::string mainRow = Row(RunScript(PastTitle() + "wait 50\n"));
+  // A press held on in a script reaches the next line too; x = 402 and 86 are on no item of
+  // the line that follows.
+  const std::string textRow = Row(RunScript(PastTitle() + Item(402)));
+  const std::string fontRow = Row(RunScript(PastTitle() + Item(402) + Item(86)));
+
+  ASSERT_EQ(click(300, 340, "1.2"), 0);
+  EXPECT_EQ(row("ok"), mainRow) << "the title's OK";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    click(100 + 60 * round, 100);
+    std::vector<uint8_t> seen = Seen("dot");
+    ASSERT_EQ(seen.size(), 640u * 480u);
+    EXPECT_EQ(seen[100 * 640 + size_t(100 + 60 * round)], 4) << "a dot on the Canvas";
+    click(418, 473);
+    EXPECT_EQ(row("text"), textRow) << "the main item (Tekst)";
+    click(86, 473);
+    EXPECT_EQ(row("font"), fontRow) << "the submenu item (Font)";
+    click(340, 473);
+    EXPECT_EQ(row("gothic"), textRow) << "the choice (Gotisk)";
+    click(20, 473);
+    EXPECT_EQ(row("menu"), mainRow) << "(Menu) of the text menu";
+    // The second click comes while the row is still being redrawn for the first.
+    click(418, 473, "0.12");
+    click(86, 473);
+    EXPECT_EQ(row("during"), fontRow) << "a click while the row is redrawn";
+    click(10, 473);
+    EXPECT_EQ(row("back"), textRow) << "the choice (Normal)";
+    click(20, 473);
+    EXPECT_EQ(row("main"), mainRow);
+  }
+  x->Run("xdotool mousemove " + At(20, 473) + " click 1");
+  EXPECT_EQ(Exit(), 0) << "(Slut)";
 }
 
 }  // namespace
