@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/sdl/sdl_host.h"
+#include "platform/graph.h"
+#include "screen/menu_line.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
@@ -229,6 +232,36 @@ long CpuTicks(pid_t pid) {
   return f.size() > 12 ? std::atol(f[11].c_str()) + std::atol(f[12].c_str()) : 0;
 }
 
+// Processor time of a process so far, in seconds: its own and its threads'.
+double CpuSeconds(pid_t pid) { return double(CpuTicks(pid)) / double(sysconf(_SC_CLK_TCK)); }
+
+// Replacing the menu row in a real window: wall and processor time (all threads, the
+// renderer's included), in this process.
+void RowReplacement(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  SdlHost host(WindowOptions{2, false, ""});
+  Machine machine(host);
+  machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
+  int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, "d:\\grafik");
+  if (GraphResult() != 0) {
+    std::printf("row replacement skipped: no window\n");
+    return;
+  }
+  constexpr int kRows = 10;
+  double cpu0 = CpuSeconds(getpid());
+  auto t0 = Clock::now();
+  for (int i = 0; i < kRows; ++i) {
+    ShowMenuLine(mlBlank);
+    ShowMenuLine(i % 2 ? mlMain : mlLine);
+  }
+  double wall = std::chrono::duration<double>(Clock::now() - t0).count() / kRows;
+  double cpu = (CpuSeconds(getpid()) - cpu0) / kRows;
+  Line("menu row replaced, window at scale 2 (wall)", wall * 1000, "ms", "the PC's", 200, "about 0.2 s");
+  Line("menu row replaced (processor, all threads)", cpu * 1000, "ms", "wall time", wall * 1000, "little");
+  CloseGraph();
+}
+
 void WindowFigures() {
   if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
     std::printf("window figures skipped: Xvfb, xdotool or xwd missing\n");
@@ -239,37 +272,55 @@ void WindowFigures() {
   if (x == 0) {
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr);
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
     _exit(127);
   }
   std::this_thread::sleep_for(1s);
+  RowReplacement(display);
+  // The default on a 1920 x 1080 screen: scale 2, a 1280 x 960 window in the middle.
   pid_t p = fork();
   if (p == 0) {
     setenv("DISPLAY", display.c_str(), 1);
     if (chdir(work.c_str()) != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), "--scale", "1", nullptr);
+    execl(program.c_str(), program.c_str(), "--scale", "2", nullptr);
     _exit(127);
   }
   auto xdo = [&](const std::string& args) {
     return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
   };
   std::this_thread::sleep_for(1500ms);
-  // The window sits at the middle of the 1024 x 768 screen.
-  auto at = [](int sx, int sy) { return std::to_string(192 + sx) + " " + std::to_string(144 + sy); };
+  const int left = (1920 - 1280) / 2, top = (1080 - 960) / 2;
+  auto at = [&](int sx, int sy) { return std::to_string(left + 2 * sx + 1) + " " + std::to_string(top + 2 * sy + 1); };
+  auto share = [&](auto during) {
+    double c0 = CpuSeconds(p);
+    auto t0 = Clock::now();
+    during();
+    return 100 * (CpuSeconds(p) - c0) / std::chrono::duration<double>(Clock::now() - t0).count();
+  };
   xdo("mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5");
   xdo("mousemove " + at(400, 300));
   std::this_thread::sleep_for(500ms);
-  long t0 = CpuTicks(p);
-  std::this_thread::sleep_for(5s);
-  long t1 = CpuTicks(p);
-  double share = double(t1 - t0) / double(sysconf(_SC_CLK_TCK)) / 5.0;
-  Line("window idle on the main line, 5 s (CPU)", share * 100, "%", "one core", 100, "target < 2%");
+  double idle = share([] { std::this_thread::sleep_for(5s); });
+  Line("window idle on the main line, 5 s (CPU)", idle, "%", "one core", 100, "target < 2%");
 
-  // A rubber band held still: how many screenshots, taken at random moments, show it.
-  xdo("mousemove " + at(160, 473) + " mousedown 1 sleep 0.1 mouseup 1 sleep 0.6");
-  xdo("mousemove " + at(100, 473) + " mousedown 1 sleep 0.1 mouseup 1 sleep 0.6");
-  xdo("mousemove " + at(20, 473) + " mousedown 1 sleep 0.1 mouseup 1 sleep 0.6");
+  // A freehand drag: the pointer goes to and fro for 3 s.
+  xdo("mousemove " + at(160, 473) + " click 1 sleep 0.6 mousemove " + at(200, 473) + " click 1 sleep 0.6 " +
+      "mousemove " + at(20, 473) + " click 1 sleep 0.6 mousemove " + at(100, 100) + " mousedown 1");
+  double drag = share([&] {
+    std::string moves;
+    for (int i = 0; i < 150; ++i) moves += "mousemove " + at(100 + (i % 50) * 8, 100 + (i / 50) * 20) + " sleep 0.02 ";
+    xdo(moves);
+  });
+  xdo("mouseup 1 sleep 0.3");
+  Line("freehand drag at scale 2, 3 s (CPU)", drag, "%", "one core", 100, "target < 25%");
+
+  // A rubber band held still: its processor share, and how many screenshots, taken at random
+  // moments, show it.
+  xdo("mousemove " + at(160, 473) + " click 1 sleep 0.6 mousemove " + at(100, 473) + " click 1 sleep 0.6 " +
+      "mousemove " + at(20, 473) + " click 1 sleep 0.6");
   xdo("mousemove " + at(100, 240) + " mousedown 1 sleep 0.2 mousemove " + at(540, 240) + " sleep 0.3");
+  double band = share([] { std::this_thread::sleep_for(3s); });
+  Line("rubber band held still, 3 s (CPU)", band, "%", "one core", 100, "target < 25%");
   int shown = 0, shots = 40;
   for (int i = 0; i < shots; ++i) {
     std::string shot = (work / "band.xwd").string();
@@ -279,7 +330,7 @@ void WindowFigures() {
       auto be = [&](size_t o) { return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3]; };
       size_t data = be(0) + size_t(be(76)) * 12, bpl = be(48), bpp = be(44) / 8;
       // The band is white along y = 240 between the ends; look at its middle.
-      size_t o = data + size_t(144 + 240) * bpl + size_t(192 + 320) * bpp;
+      size_t o = data + size_t(top + 2 * 240) * bpl + size_t(left + 2 * 320) * bpp;
       if (o + 3 <= b.size() && b[o] == 0xFF && b[o + 1] == 0xFF && b[o + 2] == 0xFF) ++shown;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(37 + 11 * (i % 5)));

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "host/png_image.h"
@@ -29,6 +30,7 @@ constexpr auto kLate = 4ms;
 // then a line of up to 80) takes about 0.2 s.
 constexpr auto kGlyphTime = 280us;
 constexpr auto kPaceChunk = 4ms;
+constexpr auto kNewRun = 20ms;
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -76,15 +78,13 @@ bool SdlHost::OpenDisplay() {
   window_ = SDL_CreateWindow("Malerik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Graphics::kWidth * scale, Graphics::kHeight * scale, flags);
   if (!window_) return false;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer_) {
-    CloseDisplay();
-    return false;
-  }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               Graphics::kWidth, Graphics::kHeight);
-  if (!texture_) {
+  // The window's own surface, drawn by us: only what changed is scaled and sent, so a small
+  // change costs little with any display, a software one included. The window system's own
+  // buffer where it has one (X11 shared memory); SDL's texture in its place only where not,
+  // since a software OpenGL spends several milliseconds a frame on threads of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_GetWindowSurface(window_)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+  if (!SDL_GetWindowSurface(window_)) {
     CloseDisplay();
     return false;
   }
@@ -103,11 +103,7 @@ bool SdlHost::OpenDisplay() {
 }
 
 void SdlHost::CloseDisplay() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
 }
 
@@ -123,8 +119,10 @@ void SdlHost::Record(const std::string& line) {
 
 Letterbox SdlHost::Box() const {
   int pw = Graphics::kWidth, ph = Graphics::kHeight, ww = 0, wh = 0;
-  if (renderer_) SDL_GetRendererOutputSize(renderer_, &pw, &ph);
-  if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+  if (window_) {
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+  }
   return Letterbox::For(pw, ph, ww, wh);
 }
 
@@ -240,23 +238,33 @@ void SdlHost::BeforePoll() {
   now = Clock::now();
   Clock::duration wait = now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
   if (auto bound = input_.WaitBound()) wait = std::min(wait, *bound);
-  if (dirty_ || pending_) {
-    auto due = lastShow_ + frameInterval_ + (pending_ ? Clock::duration::zero() : Clock::duration(kLate));
-    wait = std::min(wait, std::max(Clock::duration::zero(), due - now));
-  }
+  // A changed screen: from the moment its frame is due the program runs on unhindered, so
+  // that the frame is taken at its next change (a rubber band drawn again).
+  if (dirty_) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow_ + frameInterval_ - now));
   if (wait > Clock::duration::zero()) Pump(wait);
 }
 
 void SdlHost::Snapshot() {
   if (!machine_) return;
   const Machine& m = *machine_;
-  next_.pixels.assign(m.graphics.Pixels(), m.graphics.Pixels() + size_t(Graphics::kWidth) * Graphics::kHeight);
-  next_.pointerVisible = m.mouse.Visible();
-  next_.pointerX = m.mouse.X();
-  next_.pointerY = m.mouse.Y();
-  next_.hotX = m.mouse.HotX();
-  next_.hotY = m.mouse.HotY();
-  std::copy(m.mouse.Shape().begin(), m.mouse.Shape().end(), next_.shape.begin());
+  next_.assign(m.graphics.Pixels(), m.graphics.Pixels() + size_t(Graphics::kWidth) * Graphics::kHeight);
+  // The driver's pointer: screen mask by AND, cursor mask by exclusive or, on colour indices.
+  if (m.mouse.Visible()) {
+    const auto& shape = m.mouse.Shape();
+    int ox = m.mouse.X() - m.mouse.HotX(), oy = m.mouse.Y() - m.mouse.HotY();
+    for (int r = 0; r < 16; ++r) {
+      int y = oy + r;
+      if (y < 0 || y >= Graphics::kHeight) continue;
+      for (int c = 0; c < 16; ++c) {
+        int x = ox + c;
+        if (x < 0 || x >= Graphics::kWidth) continue;
+        bool andBit = (shape[size_t(r)] >> (15 - c)) & 1;
+        bool xorBit = (shape[size_t(16 + r)] >> (15 - c)) & 1;
+        uint8_t& v = next_[size_t(y) * Graphics::kWidth + size_t(x)];
+        v = uint8_t(((andBit ? v : 0) ^ (xorBit ? 15 : 0)) & 15);
+      }
+    }
+  }
   pending_ = true;
   dirty_ = false;
 }
@@ -277,7 +285,9 @@ void SdlHost::PresentIfDue(bool atPoll) {
 void SdlHost::GlyphDrawn() {
   if (!window_) return;
   auto now = Clock::now();
-  if (paceUntil_ < now) paceUntil_ = now;  // a new run of text begins
+  // Text drawn soon after the last is one run, paced as a whole, so that a wait that ended
+  // late is made up by the next.
+  if (now - paceUntil_ > kNewRun) paceUntil_ = now;
   paceUntil_ += kGlyphTime;
   if (paceUntil_ - now < kPaceChunk) return;
   // The window stays responsive while the row is redrawn and shows it as it grows. What
@@ -294,7 +304,7 @@ void SdlHost::GlyphDrawn() {
 
 void SdlHost::PointerPlaced(int x, int y) {
   // Only the program moves the system's pointer: where it puts its own.
-  if (!window_ || !renderer_) return;
+  if (!window_) return;
   int wx, wy;
   Box().ToWindow(x, y, wx, wy);
   SDL_WarpMouseInWindow(window_, wx, wy);
@@ -311,44 +321,57 @@ void SdlHost::ToggleFullscreen() {
 void SdlHost::Present() {
   pending_ = false;
   lastShow_ = Clock::now();
-  if (!texture_ || (next_ == shown_ && !forceShow_)) return;
+  SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  const int w = Graphics::kWidth, h = Graphics::kHeight;
+  // The rows and columns that differ from the frame shown, or all of them.
+  int top = 0, bottom = h - 1, left = 0, right = w - 1;
+  bool whole = forceShow_ || shown_.size() != next_.size();
+  if (!whole) {
+    top = h;
+    bottom = -1;
+    left = w;
+    right = -1;
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* a = next_.data() + size_t(y) * w;
+      const uint8_t* b = shown_.data() + size_t(y) * w;
+      if (std::memcmp(a, b, size_t(w)) == 0) continue;
+      top = std::min(top, y);
+      bottom = y;
+      int l = 0, r = w - 1;
+      while (a[l] == b[l]) ++l;
+      while (a[r] == b[r]) --r;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    if (bottom < 0) return;  // the same frame again
+  }
   forceShow_ = false;
-  std::swap(shown_, next_);
-  const Frame& f = shown_;
-  void* raw = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &raw, &pitch) != 0) return;
-  uint32_t argb[16];
-  for (size_t i = 0; i < 16; ++i) {
-    argb[i] = 0xFF000000u | uint32_t(kPalette[i].r) << 16 | uint32_t(kPalette[i].g) << 8 | kPalette[i].b;
-  }
-  auto row = [&](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(raw) + y * pitch); };
-  for (int y = 0; y < Graphics::kHeight; ++y) {
-    const uint8_t* src = f.pixels.data() + size_t(y) * Graphics::kWidth;
-    uint32_t* dst = row(y);
-    for (int x = 0; x < Graphics::kWidth; ++x) dst[x] = argb[src[x] & 15];
-  }
-  // The driver's pointer: screen mask by AND, cursor mask by exclusive or, on colour indices.
-  if (f.pointerVisible) {
-    int ox = f.pointerX - f.hotX, oy = f.pointerY - f.hotY;
-    for (int r = 0; r < 16; ++r) {
-      int y = oy + r;
-      if (y < 0 || y >= Graphics::kHeight) continue;
-      for (int c = 0; c < 16; ++c) {
-        int x = ox + c;
-        if (x < 0 || x >= Graphics::kWidth) continue;
-        bool andBit = (f.shape[size_t(r)] >> (15 - c)) & 1;
-        bool xorBit = (f.shape[size_t(16 + r)] >> (15 - c)) & 1;
-        uint8_t v = f.pixels[size_t(y) * Graphics::kWidth + size_t(x)] & 15;
-        row(y)[x] = argb[(andBit ? v : 0) ^ (xorBit ? 15 : 0)];
-      }
+  Letterbox box = Box();
+  const int s = box.scale;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  uint32_t colour[16];
+  for (size_t i = 0; i < 16; ++i) colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  // Clipped to the surface, in case the window is smaller than the screen.
+  int maxX = std::min(right, (surface->w - box.left) / s - 1), maxY = std::min(bottom, (surface->h - box.top) / s - 1);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int y = top; y <= maxY; ++y) {
+    const uint8_t* src = next_.data() + size_t(y) * w;
+    auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                              size_t(box.top + y * s) * size_t(surface->pitch)) +
+                  box.left;
+    for (int x = left; x <= maxX; ++x) std::fill_n(first + x * s, s, colour[src[x] & 15]);
+    for (int k = 1; k < s; ++k) {
+      auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(first) + size_t(k) * size_t(surface->pitch));
+      std::memcpy(row + left * s, first + left * s, size_t(maxX - left + 1) * size_t(s) * 4);
     }
   }
-  SDL_UnlockTexture(texture_);
-  Letterbox box = Box();
-  SDL_Rect dst{box.left, box.top, Graphics::kWidth * box.scale, Graphics::kHeight * box.scale};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  SDL_RenderPresent(renderer_);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  std::swap(shown_, next_);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_Rect r{box.left + left * s, box.top + top * s, (right - left + 1) * s, (bottom - top + 1) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
 }

@@ -2,7 +2,6 @@
 // and the keyboard. Only this directory touches SDL.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -14,8 +13,6 @@
 #include "host/letterbox.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 struct WindowOptions {
@@ -42,14 +39,6 @@ class SdlHost : public Host {
  private:
   using Clock = std::chrono::steady_clock;
 
-  // What a frame shows: the screen's colour indices and the driver's pointer over them.
-  struct Frame {
-    std::vector<uint8_t> pixels;
-    bool pointerVisible = false;
-    int pointerX = 0, pointerY = 0, hotX = 0, hotY = 0;
-    std::array<uint16_t, 32> shape{};
-    bool operator==(const Frame&) const = default;
-  };
 
   // Takes events from the window system; waits up to `wait` for the first.
   void Pump(Clock::duration wait);
@@ -64,18 +53,17 @@ class SdlHost : public Host {
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool sdlStarted_ = false;
   Clock::duration frameInterval_ = std::chrono::microseconds(16667);
 
-  // Frames: the screen changed since the last snapshot (dirty_); a snapshot waits to be
-  // shown (pending_); the last frame shown, so that an unchanged one is not shown again.
+  // Frames are the screen's colour indices with the driver's pointer drawn in. The screen
+  // changed since the last snapshot (dirty_); a snapshot waits to be shown (pending_); the
+  // last frame shown, so that only what differs from it is drawn again.
   bool dirty_ = true;
   bool pending_ = false;
   bool forceShow_ = true;
-  Frame next_;
-  Frame shown_;
+  std::vector<uint8_t> next_;
+  std::vector<uint8_t> shown_;
   Clock::time_point lastShow_{};
 
   InputScheduler input_;
