@@ -117,7 +117,7 @@ Gaps TimeAfter(const std::string& start, const std::string& rest) {
   machine.dos.MapDrive('C', work);
   machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
   machine.dos.SetPrinterPath(work / "lpt1.txt");
-  RunMalerik(machine);
+  RunMalerik();
   return {host.longest, std::chrono::duration<double>(host.lastAt - host.firstAt).count()};
 }
 

@@ -34,5 +34,5 @@ int RunProgram(const std::string& script, const fs::path& dir) {
   machine.dos.MapDrive('C', dir);
   machine.dos.MapDrive('D', DataDir());
   machine.dos.SetPrinterPath(dir / "lpt1.txt");
-  return RunMalerik(machine);
+  return RunMalerik();
 }

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   machine.dos.MapDrive('D', FindDataDir());
   for (auto& [letter, dir] : drives) machine.dos.MapDrive(letter, dir);
   if (!printer.empty()) machine.dos.SetPrinterPath(fs::absolute(printer));
-  int code = RunMalerik(machine);
+  int code = RunMalerik();
   if (!headless) {
     auto* sdl = static_cast<SdlHost*>(host.get());
     if (!sdl->RecordingOk()) {

@@ -36,7 +36,7 @@ RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOpt
                                                     : options.dataDir);
   machine.dos.SetPrinterPath(options.printer.empty() ? work / "lpt1.txt" : options.printer);
   RunResult run;
-  run.exitCode = RunMalerik(machine);
+  run.exitCode = RunMalerik();
   const uint8_t* px = machine.graphics.Pixels();
   run.screen.assign(px, px + 640 * 480);
   run.console = host.console;

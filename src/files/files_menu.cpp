@@ -2,32 +2,32 @@
 
 #include "files/picture_file.h"
 #include "files/printer.h"
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "screen/frame.h"
 #include "screen/menus.h"
+#include "screen/geometry.h"
 
 void FilesMenu() {
-  RunSubmenu({mlFiles,
-              {MenuExitItem(),
-               {74, 108, LoadSaveMenu},
-               {144, 182, PrintPicture},
-               {217, 372,
-                [] {
-                  MouseHide();
-                  DrawFrame();
-                  MouseShow();
-                },
-                true}},
-              mlMain,
-              false});
+  RunSubmenu({.line = mlFiles,
+              .items = {MenuExitItem(mlFiles), LineItem(mlFiles, 1, LoadSaveMenu), LineItem(mlFiles, 2, PrintPicture),
+                        LineItem(
+                            mlFiles, 3,
+                            [] {
+                              MouseHide();
+                              DrawFrame();
+                              MouseShow();
+                            },
+                            true)},
+              .parent = mlMain});
 }
 
 void LoadSaveMenu() {
-  Submenu menu{mlLoadSave, {MenuExitItem(), {74, 108, LoadPicture}, {138, 156, SavePicture}},
-               mlFiles, false};
-  menu.copyModeOnEntry = true;
-  RunSubmenu(menu);
+  RunSubmenu({.line = mlLoadSave,
+              .items = {MenuExitItem(mlLoadSave), LineItem(mlLoadSave, 1, LoadPicture),
+                        LineItem(mlLoadSave, 2, SavePicture)},
+              .parent = mlFiles,
+              .copyModeOnEntry = true});
 }
 
 void ReadFileName(std::string& name) {
@@ -38,7 +38,7 @@ void ReadFileName(std::string& name) {
     uint8_t key = ReadKey();
     if (key != 13) {
       name.push_back(char(key));
-      OutTextXY(130, int16_t(GetMaxY() - 8), name);
+      OutTextXY(130, kMenuRowY, name);
     }
     if (key == 13 || name.size() == 8) return;
   }

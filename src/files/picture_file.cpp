@@ -5,7 +5,7 @@
 
 #include "files/files_menu.h"
 #include "files/picture_format.h"
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/codepage.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -22,7 +22,7 @@ constexpr int kRowsPerWrite = 64;
 void ShowWait() {
   ShowMenuLine(mlBlank);
   SetColor(4);
-  OutTextXY(0, int16_t(GetMaxY() - 8), "Vent...");
+  OutTextXY(0, kMenuRowY, "Vent...");
 }
 
 void BackToLoadSave() {
@@ -55,7 +55,7 @@ void ReportFileError(const std::string& operation, int dosError) {
   SetColor(4);
   std::string text = operation + ": " + FileErrorText(dosError) + " (fejl " +
                      std::to_string(dosError) + "). Tryk en tast.";
-  OutTextXY(0, int16_t(GetMaxY() - 8), text);
+  OutTextXY(0, kMenuRowY, text);
   // The message stays until a key or a press; a press is waited out so that it does not
   // act on the line drawn next.
   for (;;) {

@@ -4,7 +4,7 @@
 
 #include "files/picture_file.h"
 #include "files/picture_format.h"
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/geometry.h"
@@ -17,7 +17,7 @@ void PrintPicture() {
   MouseHide();
   ShowMenuLine(mlBlank);
   SetColor(4);
-  OutTextXY(0, int16_t(GetMaxY() - 8), "Vent...");
+  OutTextXY(0, kMenuRowY, "Vent...");
   std::string out;
   out.reserve(64 * 1024);
   int err = 0;

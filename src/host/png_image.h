@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-
-// The 16 colours as the window, the shots and the converter show them.
-extern const std::array<Rgb, 16> kPalette;
+#include "platform/palette.h"
 
 // Writes width x height colour indices as an indexed PNG; false with a message on failure.
 bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/bitmap_font.h"
 
 const char* const Graphics::kDriverFile = "VGA.DRV";
@@ -65,30 +65,20 @@ void Graphics::InitGraph(int16_t& driver, int16_t& mode, const std::string& path
     if (host_) host_->CloseDisplay();
     return;
   }
-  // The driver file is text: a signature line, the mode line and 16 palette entries.
+  // The driver file is text: a signature line and the mode line, nothing more. (The
+  // adapter's colours are fixed: platform/palette.h.)
   std::istringstream in(std::string(file->begin(), file->end()));
-  std::string sig, word;
+  std::string sig, word, rest;
   int w = 0, h = 0, colors = 0;
   bool ok = std::getline(in, sig) && sig.rfind("MALERIK-DRIVER 1", 0) == 0;
   ok = ok && (in >> word) && word == "mode" && (in >> w >> h >> colors) && w == kWidth &&
        h == kHeight && colors == 16;
-  ok = ok && (in >> word) && word == "palette";
-  std::array<Rgb, 16> pal{};
-  for (int i = 0; ok && i < 16; ++i) {
-    std::string hex;
-    ok = (in >> hex) && hex.size() == 6 &&
-         hex.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (ok) {
-      unsigned long v = std::strtoul(hex.c_str(), nullptr, 16);
-      pal[size_t(i)] = {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
-    }
-  }
+  ok = ok && !(in >> rest);
   if (!ok) {
     result_ = -4;
     if (host_) host_->CloseDisplay();
     return;
   }
-  palette_ = pal;
   driver = 9;  // VGA
   mode = 2;    // 640 x 480, 16 colours
   active_ = true;

@@ -15,10 +15,6 @@
 
 class Host;
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
 // A row segment of a flood fill's region.
 struct FillSpan {
   int16_t y, l, r;
@@ -69,7 +65,6 @@ class Graphics {
 
   // What the hosts show and the dumps write.
   const uint8_t* Pixels() const { return pixels_.data(); }
-  const std::array<Rgb, 16>& Palette() const { return palette_; }
 
   // Width and height in pixels of a text in the current text style (horizontal extent
   // along the reading direction, before any rotation).
@@ -96,7 +91,6 @@ class Graphics {
   Host* host_;
   FileReader reader_;
   std::vector<uint8_t> pixels_;
-  std::array<Rgb, 16> palette_{};
   bool active_ = false;
   int16_t result_ = 0;
   std::string path_;

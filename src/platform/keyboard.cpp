@@ -1,6 +1,6 @@
 #include "platform/keyboard.h"
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/runtime.h"
 
 bool Keyboard::KeyPressed() {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/host.h"
+#include "platform/host.h"
 
 Machine* Machine::current_ = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/bios.h"
 
 // A plain arrow with its tip at (0, 0): screen mask, then cursor mask.

@@ -3,7 +3,7 @@
 #include "platform/graph.h"
 #include "screen/geometry.h"
 #include "screen/readout.h"
-#include "shell/drawing_state.h"
+#include "state/drawing_state.h"
 
 void DrawFrame() {
   const int16_t maxX = GetMaxX();

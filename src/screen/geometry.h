@@ -7,6 +7,9 @@ constexpr uint16_t kCanvasLeft = 7;
 constexpr uint16_t kCanvasRight = 632;
 constexpr uint16_t kCanvasTop = 37;
 constexpr uint16_t kCanvasBottom = 457;
+// The menu row's text stands at y 471 (the screen's last row less 8); a press counts on
+// its band.
+constexpr int16_t kMenuRowY = 471;
 constexpr uint16_t kMenuBandTop = 470;
 constexpr uint16_t kMenuBandBottom = 476;
 constexpr uint16_t kPointerLeft = 7;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 enum MenuLineId : uint8_t {
   mlBlank = 0,
@@ -35,8 +37,24 @@ enum MenuLineId : uint8_t {
   mlReady = 27,
 };
 
+// Where a press on the menu row acts on an item: x from lo to hi, both included.
+struct HitRange {
+  uint16_t lo;
+  uint16_t hi;
+  bool Holds(uint16_t x) const { return x >= lo && x <= hi; }
+};
+
+struct MenuLineDef {
+  std::string text;
+  std::vector<HitRange> items;
+};
+
 // The text of a line, in code page 865 (empty for mlBlank and mlPalette).
 const std::string& MenuLineText(MenuLineId id);
+// The hit ranges of a line's items, in the order they stand on the row (for the palette
+// line: "(Menu)", then colours 0 to 15).
+const std::vector<HitRange>& MenuLineItems(MenuLineId id);
+HitRange MenuLineItem(MenuLineId id, size_t n);
 
 void ShowMenuLine(MenuLineId id);
 
@@ -45,4 +63,3 @@ void ShowMenuLine(MenuLineId id);
 MenuLineId ActiveMenuLine();
 void PushActiveMenuLine(MenuLineId id);
 void PopActiveMenuLine();
-void ResetActiveMenuLines();

@@ -1,25 +1,16 @@
 #include "screen/menus.h"
 
-#include "files/files_menu.h"
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
-#include "screen/frame.h"
 #include "screen/geometry.h"
 #include "screen/readout.h"
-#include "settings/style_settings.h"
-#include "settings/text_menu.h"
-#include "shell/drawing_state.h"
-#include "tools/circle_tools.h"
-#include "tools/line_tools.h"
-#include "tools/pixel_tools.h"
-#include "tools/rectangle_tools.h"
-#include "tools/run_tool.h"
+#include "state/program_variable.h"
 
 namespace {
 
 const MenuItem* Hit(const std::vector<MenuItem>& items, uint16_t x) {
   for (const auto& item : items) {
-    if (x >= item.lo && x <= item.hi) return &item;
+    if (item.range.Holds(x)) return &item;
   }
   return nullptr;
 }
@@ -31,9 +22,23 @@ struct ActiveLine {
   ~ActiveLine() { PopActiveMenuLine(); }
 };
 
+PROGRAM_VARIABLE(void (*)(), drawThroughAction);
+
 }  // namespace
 
-MenuItem MenuExitItem(uint16_t lo, uint16_t hi) { return {lo, hi, nullptr, true}; }
+MenuItem LineItem(MenuLineId line, size_t n, std::function<void()> action, bool endsMenu) {
+  return {MenuLineItem(line, n), std::move(action), endsMenu};
+}
+
+MenuItem MenuExitItem(MenuLineId line) { return LineItem(line, 0, nullptr, true); }
+
+void SetDrawThrough(void (*draw)()) { drawThroughAction = draw; }
+
+std::vector<Choice> LineChoices(MenuLineId line, const std::vector<uint16_t>& values) {
+  std::vector<Choice> choices;
+  for (size_t i = 0; i < values.size(); ++i) choices.push_back({MenuLineItem(line, i), values[i]});
+  return choices;
+}
 
 void RunSubmenu(const Submenu& menu) {
   ShowMenuLine(mlBlank);
@@ -50,12 +55,8 @@ void RunSubmenu(const Submenu& menu) {
         if (item->action) item->action();
         if (item->endsMenu) done = true;
       }
-    } else if (menu.drawThrough) {
-      if (MouseY() <= kCanvasBottom && !ButtonUp(1)) {
-        MouseHide();
-        RunTool(DrawingState.CurrentTool);
-        MouseShow();
-      }
+    } else if (menu.drawThrough && drawThroughAction) {
+      if (MouseY() <= kCanvasBottom && !ButtonUp(1)) drawThroughAction();
     }
     if (menu.everyPass) menu.everyPass();
   } while (!done);
@@ -78,7 +79,7 @@ void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t
     if (InMenuBand(y) && !ButtonUp(1)) {
       ok = false;
       for (const auto& c : choices) {
-        if (x >= c.lo && x <= c.hi) {
+        if (c.range.Holds(x)) {
           field = c.value;
           ok = true;
           break;
@@ -89,37 +90,4 @@ void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t
   MouseEventFlag = 0;
   ShowMenuLine(mlBlank);
   ShowMenuLine(parent);
-}
-
-void MainMenu() {
-  bool done = false;
-  for (;;) {
-    UpdateReadout();
-    uint16_t x = MouseX();
-    uint16_t y = MouseY();
-    if (InMenuBand(y) && !ButtonUp(1)) {
-      if (x >= 10 && x <= 35) {
-        DrawingState.CurrentTool = toolQuit;
-      } else if (x >= 74 && x <= 108) {
-        PixelMenu();
-      } else if (x >= 146 && x <= 180) {
-        LineMenu();
-      } else if (x >= 218 && x <= 283) {
-        RectangleMenu();
-      } else if (x >= 322 && x <= 363) {
-        CircleMenu();
-      } else if (x >= 402 && x <= 435) {
-        TextMenu();
-      } else if (x >= 474 && x <= 508) {
-        StyleSettingsMenu();
-      } else if (x >= 546 && x <= 580) {
-        FilesMenu();
-        done = true;
-      } else if (x >= 619 && x <= 629) {
-        ClearCanvas();
-        done = true;
-      }
-    }
-    if (!ButtonUp(1) || done) return;
-  }
 }

@@ -2,14 +2,15 @@
 
 #include <string>
 
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
+#include "state/program_variable.h"
 
 namespace {
 
 // The numbers standing on the screen since the last blank; empty when the fields are black.
-std::string shownX;
-std::string shownY;
+PROGRAM_VARIABLE(std::string, shownX);
+PROGRAM_VARIABLE(std::string, shownY);
 
 void Blank() {
   SetColor(0);

@@ -5,7 +5,8 @@
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "screen/menus.h"
-#include "shell/drawing_state.h"
+#include "screen/geometry.h"
+#include "state/drawing_state.h"
 
 namespace {
 
@@ -22,53 +23,52 @@ void UseLinePattern() {
 }  // namespace
 
 void StyleSettingsMenu() {
-  RunSubmenu({mlStyleSettings,
-              {MenuExitItem(), {73, 148, LineSettingsMenu}, {186, 268, FillSettingsMenu}},
-              mlMain,
-              true});
+  RunSubmenu({.line = mlStyleSettings,
+              .items = {MenuExitItem(mlStyleSettings), LineItem(mlStyleSettings, 1, LineSettingsMenu),
+                        LineItem(mlStyleSettings, 2, FillSettingsMenu)},
+              .parent = mlMain,
+              .drawThrough = true});
 }
 
 void LineSettingsMenu() {
-  RunSubmenu({mlLineSettings,
-              {MenuExitItem(), {71, 110, LineStyleMenu}, {144, 197, LinePatternMenu},
-               {233, 294, ThicknessMenu}},
-              mlStyleSettings,
-              true});
+  RunSubmenu({.line = mlLineSettings,
+              .items = {MenuExitItem(mlLineSettings), LineItem(mlLineSettings, 1, LineStyleMenu),
+                        LineItem(mlLineSettings, 2, LinePatternMenu), LineItem(mlLineSettings, 3, ThicknessMenu)},
+              .parent = mlStyleSettings,
+              .drawThrough = true});
 }
 
 void FillSettingsMenu() {
-  RunSubmenu({mlFillSettings, {MenuExitItem(), {73, 124, FillPatternMenu}}, mlStyleSettings, true});
+  RunSubmenu({.line = mlFillSettings,
+              .items = {MenuExitItem(mlFillSettings), LineItem(mlFillSettings, 1, FillPatternMenu)},
+              .parent = mlStyleSettings,
+              .drawThrough = true});
 }
 
 void LineStyleMenu() {
-  RunChoiceLine(mlLineStyle, {{7, 53, 0}, {90, 148, 1}, {177, 222, 2}, {256, 310, 3}},
-                DrawingState.LineStyle, mlLineSettings);
+  RunChoiceLine(mlLineStyle, LineChoices(mlLineStyle, {0, 1, 2, 3}), DrawingState.LineStyle, mlLineSettings);
 }
 
 void LinePatternMenu() {
-  RunSubmenu({mlLinePattern,
-              {MenuExitItem(7, 53),
-               {73, 150,
-                [] {
-                  DrawingState.LinePattern = 0;
-                  UseLinePattern();
-                },
-                true},
-               {184, 310, PatternEntry}},
-              mlLineSettings,
-              false});
+  RunSubmenu({.line = mlLinePattern,
+              .items = {MenuExitItem(mlLinePattern),
+                        LineItem(
+                            mlLinePattern, 1,
+                            [] {
+                              DrawingState.LinePattern = 0;
+                              UseLinePattern();
+                            },
+                            true),
+                        LineItem(mlLinePattern, 2, PatternEntry)},
+              .parent = mlLineSettings});
 }
 
 void ThicknessMenu() {
-  RunChoiceLine(mlThickness, {{7, 53, 1}, {88, 110, 3}}, DrawingState.LineThickness,
-                mlLineSettings);
+  RunChoiceLine(mlThickness, LineChoices(mlThickness, {1, 3}), DrawingState.LineThickness, mlLineSettings);
 }
 
 void FillPatternMenu() {
-  RunChoiceLine(mlFillPattern,
-                {{8, 20, 0}, {55, 60, 1}, {96, 100, 2}, {135, 140, 3}, {176, 188, 4}, {224, 237, 5},
-                 {272, 278, 6}, {313, 318, 7}, {353, 366, 8}, {401, 405, 9}, {441, 454, 10},
-                 {488, 502, 11}},
+  RunChoiceLine(mlFillPattern, LineChoices(mlFillPattern, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}),
                 DrawingState.FillPattern, mlFillSettings);
 }
 
@@ -80,7 +80,7 @@ void PatternEntry() {
     uint8_t key = ReadKey();
     if (key == 13) break;
     if (text.size() < 5) text.push_back(char(key));
-    OutTextXY(300, int16_t(GetMaxY() - 8), text);
+    OutTextXY(300, kMenuRowY, text);
   }
   long v = 0;
   DrawingState.LinePattern = Val(text, v) ? uint16_t(v & 0xFFFF) : 0;

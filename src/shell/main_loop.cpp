@@ -1,8 +1,7 @@
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "screen/geometry.h"
-#include "screen/menus.h"
 #include "screen/readout.h"
-#include "shell/drawing_state.h"
+#include "state/drawing_state.h"
 #include "shell/program.h"
 #include "tools/run_tool.h"
 
@@ -16,11 +15,7 @@ void MainLoop() {
     MouseEventFlag = 0;
     if (!ButtonUp(1)) {
       MainMenu();
-      if (MouseY() <= kCanvasBottom) {
-        MouseHide();
-        RunTool(DrawingState.CurrentTool);
-        MouseShow();
-      }
+      if (MouseY() <= kCanvasBottom) DrawWithCurrentTool();
     }
   } while (DrawingState.CurrentTool != toolQuit);
   MouseHide();

@@ -1,11 +1,13 @@
 // The program's entry and its start-up steps.
 #pragma once
 
-class Machine;
-
-// Runs the program once on the machine and returns its exit code; the exit step has run.
-int RunMalerik(Machine& machine);
+// Runs the program once on the current machine (the one made last) and returns its exit
+// code; the exit step has run.
+int RunMalerik();
 
 void InitGraphics();
 void TitleScreen();
 void MainLoop();
+void MainMenu();
+// A drag of the current tool, the pointer hidden meanwhile.
+void DrawWithCurrentTool();

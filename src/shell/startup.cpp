@@ -1,25 +1,19 @@
 #include <string>
 
 #include "files/printer.h"
-#include "host/host.h"
-#include "mouse/mouse.h"
+#include "platform/host.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/frame.h"
 #include "screen/menu_line.h"
+#include "screen/menus.h"
+#include "state/program_variable.h"
 #include "screen/readout.h"
-#include "shell/drawing_state.h"
+#include "state/drawing_state.h"
 #include "shell/program.h"
 
 namespace {
-
-// All program state is zero before start-up, also for a second run in the same process.
-void ZeroProgramState() {
-  DrawingState = DrawingStateRecord{};
-  ResetMouseModule();
-  ResetReadout();
-  ResetActiveMenuLines();
-}
 
 void ProgramMain() {
   MeasureTextScreen();
@@ -48,9 +42,9 @@ void InitGraphics() {
   Runtime::Halt(1);
 }
 
-int RunMalerik(Machine& machine) {
-  (void)machine;
-  ZeroProgramState();
+int RunMalerik() {
+  ResetProgramVariables();
+  SetDrawThrough(DrawWithCurrentTool);
   int code = 0;
   try {
     ProgramMain();

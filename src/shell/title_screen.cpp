@@ -1,4 +1,4 @@
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "shell/program.h"
 

@@ -1,36 +1,24 @@
 #include "tools/circle_tools.h"
 
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "screen/menus.h"
-#include "settings/color_picker.h"
-#include "shell/drawing_state.h"
-#include "tools/run_tool.h"
+#include "state/drawing_state.h"
+#include "tools/tool_menu.h"
 
 namespace {
 
-MenuItem SetTool(uint16_t lo, uint16_t hi, ToolCode tool) {
-  return {lo, hi, [tool] { DrawingState.CurrentTool = tool; }};
-}
-
-MenuItem SetMode(uint16_t lo, uint16_t hi, uint8_t mode) {
-  return {lo, hi, [mode] { DrawingState.CircleMode = mode; }};
+MenuItem ModeItem(size_t n, uint8_t mode) {
+  return LineItem(mlCircle, n, [mode] { DrawingState.CircleMode = mode; });
 }
 
 // The drag of both circle tools; returns the press point and the release x. Mode 1 has its
 // centre at the press point, every other mode midway between press and release.
 void DragCircle(uint8_t mode, uint16_t& x0, uint16_t& y0, uint16_t& xr) {
-  SetWriteMode(1);
-  x0 = MouseX();
-  y0 = MouseY();
-  MoveTo(int16_t(x0), int16_t(y0));
-  SetColor(15);
-  do {
-    int16_t x = int16_t(MouseX());
-    int16_t y = int16_t(MouseY());
-    Line(int16_t(x0), int16_t(y0), x, y);
-    Line(int16_t(x0), int16_t(y0), x, y);
-  } while (!ButtonUp(1));
+  int16_t px, py;
+  RubberBand(BandShape::Line, px, py);
+  x0 = uint16_t(px);
+  y0 = uint16_t(py);
   SetColor(DrawingState.ForeColor);
   xr = MouseX();
   if (mode == 1) {
@@ -45,16 +33,12 @@ void DragCircle(uint8_t mode, uint16_t& x0, uint16_t& y0, uint16_t& xr) {
 }  // namespace
 
 void CircleMenu() {
-  RunSubmenu({mlCircle,
-              {MenuExitItem(), SetTool(74, 116, toolCircle), SetTool(154, 204, toolFilledCircle),
-               {242, 275,
-                [] {
-                  ColorPicker();
-                  ShowMenuLine(mlCircle);
-                }},
-               SetMode(312, 332, 1), SetMode(369, 390, 2)},
-              mlMain,
-              true});
+  RunSubmenu({.line = mlCircle,
+              .items = {MenuExitItem(mlCircle), ToolItem(mlCircle, 1, toolCircle),
+                        ToolItem(mlCircle, 2, toolFilledCircle), ColorItem(mlCircle, 3), ModeItem(4, 1),
+                        ModeItem(5, 2)},
+              .parent = mlMain,
+              .drawThrough = true});
 }
 
 void CircleTool(uint8_t mode) {

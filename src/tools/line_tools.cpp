@@ -2,19 +2,15 @@
 
 #include <string>
 
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "screen/menus.h"
-#include "settings/color_picker.h"
-#include "shell/drawing_state.h"
-#include "tools/run_tool.h"
+#include "screen/geometry.h"
+#include "state/drawing_state.h"
+#include "tools/tool_menu.h"
 
 namespace {
-
-MenuItem SetTool(uint16_t lo, uint16_t hi, ToolCode tool) {
-  return {lo, hi, [tool] { DrawingState.CurrentTool = tool; }};
-}
 
 // Reads up to three characters at x on the menu row; Enter ends it early.
 std::string ReadAngle(int16_t x) {
@@ -23,7 +19,7 @@ std::string ReadAngle(int16_t x) {
     uint8_t key = ReadKey();
     if (key == 13) break;
     buffer.push_back(char(key));
-    OutTextXY(x, int16_t(GetMaxY() - 8), buffer);
+    OutTextXY(x, kMenuRowY, buffer);
     if (buffer.size() == 3) break;
   }
   return buffer;
@@ -32,21 +28,16 @@ std::string ReadAngle(int16_t x) {
 }  // namespace
 
 void LineMenu() {
-  RunSubmenu({mlLine,
-              {MenuExitItem(), SetTool(74, 147, toolLine), SetTool(186, 236, toolFreehand),
-               SetTool(274, 308, toolFan),
-               {346, 380,
-                [] {
-                  ColorPicker();
-                  ShowMenuLine(mlLine);
-                }},
-               {418, 437,
-                [] {
-                  ArcAngleEntry();
-                  DrawingState.CurrentTool = toolArc;
-                }}},
-              mlMain,
-              true});
+  RunSubmenu({.line = mlLine,
+              .items = {MenuExitItem(mlLine), ToolItem(mlLine, 1, toolLine), ToolItem(mlLine, 2, toolFreehand),
+                        ToolItem(mlLine, 3, toolFan), ColorItem(mlLine, 4),
+                        LineItem(mlLine, 5,
+                                 [] {
+                                   ArcAngleEntry();
+                                   DrawingState.CurrentTool = toolArc;
+                                 })},
+              .parent = mlMain,
+              .drawThrough = true});
 }
 
 void ArcAngleEntry() {
@@ -60,17 +51,8 @@ void ArcAngleEntry() {
 }
 
 void LineTool() {
-  SetWriteMode(1);
-  int16_t x0 = int16_t(MouseX());
-  int16_t y0 = int16_t(MouseY());
-  MoveTo(x0, y0);
-  SetColor(15);
-  do {
-    int16_t x = int16_t(MouseX());
-    int16_t y = int16_t(MouseY());
-    Line(x0, y0, x, y);
-    Line(x0, y0, x, y);
-  } while (!ButtonUp(1));
+  int16_t x0, y0;
+  RubberBand(BandShape::Line, x0, y0);
   SetColor(DrawingState.ForeColor);
   int16_t x = int16_t(MouseX());
   int16_t y = int16_t(MouseY());
@@ -106,17 +88,9 @@ void FanTool() {
 }
 
 void ArcTool() {
-  SetWriteMode(1);
-  uint16_t x0 = MouseX();
-  uint16_t y0 = MouseY();
-  MoveTo(int16_t(x0), int16_t(y0));
-  SetColor(15);
-  do {
-    int16_t x = int16_t(MouseX());
-    int16_t y = int16_t(MouseY());
-    Line(int16_t(x0), int16_t(y0), x, y);
-    Line(int16_t(x0), int16_t(y0), x, y);
-  } while (!ButtonUp(1));
+  int16_t px, py;
+  RubberBand(BandShape::Line, px, py);
+  const uint16_t x0 = uint16_t(px), y0 = uint16_t(py);
   SetColor(DrawingState.ForeColor);
   uint16_t xr = MouseX();
   uint16_t radius = xr > x0 ? uint16_t(xr - x0) : uint16_t(x0 - xr);

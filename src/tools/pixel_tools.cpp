@@ -2,54 +2,39 @@
 
 #include <string>
 
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "screen/menus.h"
-#include "settings/color_picker.h"
-#include "shell/drawing_state.h"
-#include "tools/run_tool.h"
+#include "state/drawing_state.h"
+#include "tools/tool_menu.h"
 
 namespace {
 
-MenuItem SetTool(uint16_t lo, uint16_t hi, ToolCode tool) {
-  return {lo, hi, [tool] { DrawingState.CurrentTool = tool; }};
-}
-
-MenuItem SetPen(uint16_t lo, uint16_t hi, uint8_t code) {
-  return {lo, hi, [code] { DrawingState.PenChar = code; }};
+MenuItem PenItem(size_t n, uint8_t code) {
+  return LineItem(mlPen, n, [code] { DrawingState.PenChar = code; });
 }
 
 }  // namespace
 
 void PixelMenu() {
-  RunSubmenu({mlPixel,
-              {MenuExitItem(), SetTool(74, 108, toolPixel), SetTool(144, 196, toolStar),
-               {233, 309,
-                [] {
-                  DrawingState.CurrentTool = toolPenStamp;
-                  PenMenu();
-                }},
-               {345, 382,
-                [] {
-                  ColorPicker();
-                  ShowMenuLine(mlPixel);
-                }}},
-              mlMain,
-              true});
+  RunSubmenu({.line = mlPixel,
+              .items = {MenuExitItem(mlPixel), ToolItem(mlPixel, 1, toolPixel), ToolItem(mlPixel, 2, toolStar),
+                        LineItem(mlPixel, 3,
+                                 [] {
+                                   DrawingState.CurrentTool = toolPenStamp;
+                                   PenMenu();
+                                 }),
+                        ColorItem(mlPixel, 4)},
+              .parent = mlMain,
+              .drawThrough = true});
 }
 
 void PenMenu() {
-  RunSubmenu({mlPen,
-              {MenuExitItem(), SetPen(73, 77, 219), SetPen(112, 116, 176), SetPen(153, 158, 177),
-               SetPen(194, 197, 178), SetPen(234, 237, 254), SetPen(273, 277, 249),
-               SetPen(314, 317, 42),
-               {353, 389,
-                [] {
-                  ColorPicker();
-                  ShowMenuLine(mlPen);
-                }}},
-              mlPixel,
-              true});
+  RunSubmenu({.line = mlPen,
+              .items = {MenuExitItem(mlPen), PenItem(1, 219), PenItem(2, 176), PenItem(3, 177), PenItem(4, 178),
+                        PenItem(5, 254), PenItem(6, 249), PenItem(7, 42), ColorItem(mlPen, 8)},
+              .parent = mlPixel,
+              .drawThrough = true});
 }
 
 void PixelTool() {

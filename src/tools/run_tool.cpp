@@ -1,7 +1,7 @@
 #include "tools/run_tool.h"
 
 #include "platform/graph.h"
-#include "shell/drawing_state.h"
+#include "state/drawing_state.h"
 #include "tools/circle_tools.h"
 #include "tools/line_tools.h"
 #include "tools/pixel_tools.h"

@@ -5,7 +5,8 @@
 
 #include "harness.h"
 #include "host/headless/headless_host.h"
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
+#include "state/program_variable.h"
 #include "platform/machine.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct Pc {
 
 TEST(MouseDriver, WindowCornersInEitherOrderConfineTheHotSpot) {
   Pc pc;
-  ResetMouseModule();
+  ResetProgramVariables();
   MouseWindow(632, 476, 7, 37);
   pc.m.mouse.HostMove(0, 1000);
   EXPECT_EQ(MouseX(), 7);
@@ -53,7 +54,7 @@ TEST(MouseDriver, HideCountAndButtonMasks) {
 
 TEST(MouseDriver, HandlerSeesPressesOnlyAndMergesThem) {
   Pc pc;
-  ResetMouseModule();
+  ResetProgramVariables();
   MouseSetHandler(42);
   pc.m.mouse.HostMove(50, 50);
   pc.m.mouse.HostButton(0, false);
@@ -76,7 +77,7 @@ TEST(MouseDriver, ResetUsesTheMeasuredTextScreen) {
   } cases[] = {{8, 16, 25}, {8, 8, 50}, {8, 14, 28}, {2, 8, 25}, {0, 16, 25}};
   for (const Case& c : cases) {
     Pc pc;
-    ResetMouseModule();
+    ResetProgramVariables();
     pc.m.bios.adapter.displayCode = c.displayCode;
     pc.m.bios.adapter.bytesPerChar = c.bytesPerChar;
     MeasureTextScreen();
@@ -92,7 +93,7 @@ TEST(MouseDriver, ResetUsesTheMeasuredTextScreen) {
 
 TEST(MouseDriver, VideoModeByteReadsSixDuringAGraphicsReset) {
   Pc pc;
-  ResetMouseModule();
+  ResetProgramVariables();
   MeasureTextScreen();
   pc.m.bios.DataByte(0x49) = 7;
   MouseReset();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/headless/script.h"
-#include "host/host.h"
+#include "platform/host.h"
 
 class HeadlessHost : public Host {
  public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "host/input_scheduler.h"
 #include "host/letterbox.h"
 

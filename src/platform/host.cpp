@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "platform/host.h"
 
 #include <cstdio>
 

@@ -1,11 +1,12 @@
-#include "mouse/mouse.h"
+#include "mouse_module/mouse_module.h"
 
 #include "platform/machine.h"
+#include "state/program_variable.h"
 
-volatile uint8_t MouseEventFlag = 0;
-bool MouseGraphicsMode = false;
-uint8_t ScreenColumns = 0;
-uint8_t ScreenRows = 0;
+PROGRAM_VARIABLE(volatile uint8_t, MouseEventFlag);
+PROGRAM_VARIABLE(bool, MouseGraphicsMode);
+PROGRAM_VARIABLE(uint8_t, ScreenColumns);
+PROGRAM_VARIABLE(uint8_t, ScreenRows);
 
 namespace {
 
@@ -97,13 +98,6 @@ const PointerShape CrossShape = {
     0xFC3F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
     0x0000, 0x0180, 0x0180, 0x0180, 0x7FFE, 0x0180, 0x0180, 0x0180,
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
-
-void ResetMouseModule() {
-  MouseEventFlag = 0;
-  MouseGraphicsMode = false;
-  ScreenColumns = 0;
-  ScreenRows = 0;
-}
 
 void MeasureTextScreen() {
   Registers r;

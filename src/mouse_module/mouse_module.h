@@ -33,6 +33,3 @@ void MouseEventHandler(uint16_t events, uint16_t buttons, uint16_t x, uint16_t y
 void MouseUseArrow();
 void MouseUseHand();
 void MouseUseCross();
-
-// Zeroes the module's state, as at program start.
-void ResetMouseModule();

@@ -1,6 +1,8 @@
-#include "shell/drawing_state.h"
+#include "state/drawing_state.h"
 
-DrawingStateRecord DrawingState{};
+#include "state/program_variable.h"
+
+PROGRAM_VARIABLE(DrawingStateRecord, DrawingState);
 
 void SetDefaults() {
   DrawingState.CurrentTool = 1;
