@@ -101,10 +101,9 @@ void SavePicture() {
   for (uint16_t y = kCanvasTop; !err && y <= kCanvasBottom; ++y) {
     uint8_t colors[kPictureWidth];
     GetPixelRow(int16_t(kCanvasLeft), int16_t(y), colors, kPictureWidth);
-    for (uint8_t c : colors) {
-      buffer.push_back(c);
-      buffer.push_back(0);
-    }
+    size_t at = buffer.size();
+    buffer.resize(at + kRowBytes);
+    EncodePictureWords(colors, kPictureWidth, buffer.data() + at);
     ProgressMarks(y, kPictureWidth);
     if (buffer.size() >= kRowBytes * kRowsPerWrite || y == kCanvasBottom) {
       size_t put = 0;
@@ -149,13 +148,14 @@ void LoadPicture() {
       size_t want = size_t(std::min<uint64_t>(left, chunk.size()));
       size_t got = 0;
       err = dos.Read(handle, chunk.data(), want, got);
-      if (!err && got < want) err = kDiskReadError;
-      // Each word is one pixel, its low four bits the colour; a row at a time.
+      // A file that gives less than its size said: a read fault, not an odd length.
+      if (!err && got < want) err = kDeviceReadFault;
+      // Each word is one pixel, a row at a time.
       size_t i = 0;
       while (!err && i + 1 < got && y <= lastRow) {
         size_t n = std::min<size_t>((got - i) / 2, size_t(kCanvasRight - x + 1));
         uint8_t colors[kPictureWidth];
-        for (size_t k = 0; k < n; ++k) colors[k] = chunk[i + 2 * k];
+        DecodePictureWords(chunk.data() + i, n, colors);
         PutPixelRow(int16_t(x), int16_t(y), colors, n);
         ProgressMarks(y, unsigned(n));
         i += 2 * n;

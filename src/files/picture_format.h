@@ -11,6 +11,11 @@ constexpr int kPictureHeight = 421;
 constexpr size_t kPictureWords = size_t(kPictureWidth) * kPictureHeight;
 constexpr size_t kPictureBytes = kPictureWords * 2;
 
+// The one codec of the format: n colour indices as n words, and n words as colours (each
+// word's low four bits). The program's load and save go a row at a time through these.
+void EncodePictureWords(const uint8_t* colors, size_t n, uint8_t* bytes);
+void DecodePictureWords(const uint8_t* bytes, size_t n, uint8_t* colors);
+
 // Colour indices of a Canvas (626 x 421) as the bytes of a picture file.
 std::vector<uint8_t> EncodePicture(const std::vector<uint8_t>& canvas);
 

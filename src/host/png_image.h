@@ -18,5 +18,9 @@ struct RgbImage {
   std::vector<uint8_t> rgb;  // 3 bytes a pixel, row by row
 };
 
-// Reads any PNG as 8-bit RGB; false with a message when it is not a readable PNG.
+// The widest and tallest PNG that is read.
+constexpr int kMaxPngSide = 4096;
+
+// Reads any PNG as 8-bit RGB; false with a message when it is not a readable PNG or is
+// larger than kMaxPngSide either way.
 bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error);
