@@ -2,6 +2,7 @@
 // in a window), each beside the reference it is measured against in the same run.
 //
 //   program_bench [path/to/malerik]
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,8 +23,8 @@
 #include "host/headless/headless_host.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/graph.h"
-#include "screen/menu_line.h"
 #include "platform/machine.h"
+#include "screen/menu_line.h"
 #include "shell/program.h"
 
 using Clock = std::chrono::steady_clock;
@@ -101,7 +101,9 @@ struct Gaps {
 };
 Gaps TimeAfter(const std::string& start, const std::string& rest);
 
-double LongestGap(const std::string& start, const std::string& rest) { return TimeAfter(start, rest).longest; }
+double LongestGap(const std::string& start, const std::string& rest) {
+  return TimeAfter(start, rest).longest;
+}
 
 Gaps TimeAfter(const std::string& start, const std::string& rest) {
   std::vector<ScriptLine> lines;
@@ -290,7 +292,9 @@ void WindowFigures() {
   };
   std::this_thread::sleep_for(1500ms);
   const int left = (1920 - 1280) / 2, top = (1080 - 960) / 2;
-  auto at = [&](int sx, int sy) { return std::to_string(left + 2 * sx + 1) + " " + std::to_string(top + 2 * sy + 1); };
+  auto at = [&](int sx, int sy) {
+    return std::to_string(left + 2 * sx + 1) + " " + std::to_string(top + 2 * sy + 1);
+  };
   auto share = [&](auto during) {
     double c0 = CpuSeconds(p);
     auto t0 = Clock::now();
@@ -308,7 +312,8 @@ void WindowFigures() {
       "mousemove " + at(20, 473) + " click 1 sleep 0.6 mousemove " + at(100, 100) + " mousedown 1");
   double drag = share([&] {
     std::string moves;
-    for (int i = 0; i < 150; ++i) moves += "mousemove " + at(100 + (i % 50) * 8, 100 + (i / 50) * 20) + " sleep 0.02 ";
+    for (int i = 0; i < 150; ++i)
+      moves += "mousemove " + at(100 + (i % 50) * 8, 100 + (i / 50) * 20) + " sleep 0.02 ";
     xdo(moves);
   });
   xdo("mouseup 1 sleep 0.3");
@@ -327,7 +332,9 @@ void WindowFigures() {
     std::system(("DISPLAY=" + display + " xwd -root -silent -out " + shot).c_str());
     auto b = ReadAll(shot);
     if (b.size() > 100) {
-      auto be = [&](size_t o) { return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3]; };
+      auto be = [&](size_t o) {
+        return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3];
+      };
       size_t data = be(0) + size_t(be(76)) * 12, bpl = be(48), bpp = be(44) / 8;
       // The band is white along y = 240 between the ends; look at its middle.
       size_t o = data + size_t(top + 2 * 240) * bpl + size_t(left + 2 * 320) * bpp;
@@ -336,7 +343,8 @@ void WindowFigures() {
     std::this_thread::sleep_for(std::chrono::milliseconds(37 + 11 * (i % 5)));
   }
   xdo("mouseup 1");
-  Line("rubber band seen in screenshots", 100.0 * shown / shots, "%", "all screenshots", 100, "target >= 33%");
+  Line("rubber band seen in screenshots", 100.0 * shown / shots, "%", "all screenshots", 100,
+       "target >= 33%");
   kill(p, SIGTERM);
   waitpid(p, nullptr, 0);
   kill(x, SIGTERM);
@@ -358,9 +366,10 @@ int main(int argc, char** argv) {
 
   // Save, load and print of a full Canvas: the run with the operation less the run that stops
   // just before it.
-  std::string picture = kPastTitle + Item(230) + Item(170) +
-                        "move 7 37\nwait 5\npress left\nwait 20\nmove 632 457\nwait 20\nrelease left\nwait 20\n" +
-                        Click(20, 473, 200);
+  std::string picture =
+      kPastTitle + Item(230) + Item(170) +
+      "move 7 37\nwait 5\npress left\nwait 20\nmove 632 457\nwait 20\nrelease left\nwait 20\n" +
+      Click(20, 473, 200);
   std::string loadSave = QuickClick(picture + Item(560), 90, [] { return RowEndsBefore(168); });
   std::string savePrompt = loadSave + Item(145) + "type bild\n";
   double save = Best([&] { return LongestGap(savePrompt, "key 13\nwait 50\n"); });
@@ -368,7 +377,8 @@ int main(int argc, char** argv) {
        "target within 10x");
   std::string loadPrompt = kPastTitle + Item(560) + Item(90) + "type bild\n";
   double load = Best([&] { return LongestGap(loadPrompt, "key 13\nwait 50\n"); });
-  Line("load of a full Canvas", load * 1000, "ms", "one read", Best(LoadReference) * 1000, "target within 10x");
+  Line("load of a full Canvas", load * 1000, "ms", "one read", Best(LoadReference) * 1000,
+       "target within 10x");
   std::string print = QuickClick(picture + Item(560), 160, [] {
     std::error_code ec;
     return fs::file_size(work / "lpt1.txt", ec) == 263546u;
@@ -382,7 +392,8 @@ int main(int argc, char** argv) {
        "target within 10x");
 
   // Memory: the peak of a run that draws, saves and loads.
-  Run whole = Headless(savePrompt + "key 13\nwait 50\n" + Item(20) + Item(90) + "type bild\nkey 13\nwait 50\n");
+  Run whole =
+      Headless(savePrompt + "key 13\nwait 50\n" + Item(20) + Item(90) + "type bild\nkey 13\nwait 50\n");
   Line("peak memory of a headless run", double(whole.maxRssKb) / 1024, "MB", "target", 16, "target < 16 MB");
 
   // 100,000 polls of a freehand drag, and the same with the pointer at rest, timed from the
@@ -391,8 +402,8 @@ int main(int argc, char** argv) {
   std::string drag = "press left\n", rest = "press left\nwait 100000\n";
   for (int i = 0; i < 100000; ++i) {
     int t = i % 1000;
-    drag += "move " + std::to_string(100 + (t < 500 ? t : 1000 - t)) + " " + std::to_string(100 + (i / 1000) * 3) +
-            "\nwait 1\n";
+    drag += "move " + std::to_string(100 + (t < 500 ? t : 1000 - t)) + " " +
+            std::to_string(100 + (i / 1000) * 3) + "\nwait 1\n";
   }
   double dragged = Best([&] { return TimeAfter(freehand, drag).span; }, 3);
   double rested = Best([&] { return TimeAfter(freehand, rest).span; }, 3);

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string fontFile = Graphics::kFontFiles[font];
   HeadlessHost host(std::vector<ScriptLine>{}, "fuzz");
   Graphics g(&host, [&](const std::string& name) -> std::optional<std::vector<uint8_t>> {
-    if (name.size() >= fontFile.size() && name.compare(name.size() - fontFile.size(), fontFile.size(), fontFile) == 0) {
+    if (name.size() >= fontFile.size() &&
+        name.compare(name.size() - fontFile.size(), fontFile.size(), fontFile) == 0) {
       return bytes;
     }
     return DataFile(name.substr(name.find_last_of("\\/") + 1));

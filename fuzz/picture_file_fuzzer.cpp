@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   fs::path dir = FreshScratchDir();
-  std::ofstream(dir / "f.tgn", std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  std::ofstream(dir / "f.tgn", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   // "(Extra)", then "(Filer)" held, which goes on to "(Hent)"; the message, if any, is
   // dismissed by a key.
   std::string script = "key 13\nwait 5\n" + Click(560, 473, 20) + Click(90, 473, 20) +

@@ -56,8 +56,8 @@ fs::path ExecutableDir() {
 // the build tree, or in share/malerik of an installed copy.
 fs::path FindDataDir() {
   fs::path dir = ExecutableDir();
-  for (const fs::path& candidate : {dir / "data", dir.parent_path() / "share" / "malerik",
-                                    fs::path(MALERIK_DATA_DIR)}) {
+  for (const fs::path& candidate :
+       {dir / "data", dir.parent_path() / "share" / "malerik", fs::path(MALERIK_DATA_DIR)}) {
     std::error_code ec;
     if (fs::is_directory(candidate / "grafik", ec)) return candidate;
   }
@@ -69,7 +69,8 @@ std::unique_ptr<std::istream> OpenScript(const std::string& name) {
   static std::string stdinText;
   static bool stdinRead = false;
   if (name == "-") {
-    if (!stdinRead) stdinText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (!stdinRead)
+      stdinText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     stdinRead = true;
     return std::make_unique<std::istringstream>(stdinText);
   }

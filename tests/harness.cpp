@@ -1,9 +1,9 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <unistd.h>
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -11,8 +11,8 @@
 
 fs::path TempDir() {
   static std::atomic<int> n{0};
-  fs::path p = fs::temp_directory_path() /
-               ("malerik-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+  fs::path p =
+      fs::temp_directory_path() / ("malerik-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -32,8 +32,7 @@ RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOpt
   Machine machine(host);
   fs::path work = options.workDir.empty() ? TempDir() : options.workDir;
   machine.dos.MapDrive('C', work);
-  machine.dos.MapDrive('D', options.dataDir.empty() ? fs::path(MALERIK_BUILD_DIR) / "data"
-                                                    : options.dataDir);
+  machine.dos.MapDrive('D', options.dataDir.empty() ? fs::path(MALERIK_BUILD_DIR) / "data" : options.dataDir);
   machine.dos.SetPrinterPath(options.printer.empty() ? work / "lpt1.txt" : options.printer);
   RunResult run;
   run.exitCode = RunMalerik();

@@ -22,10 +22,10 @@ struct RunResult {
 };
 
 struct RunOptions {
-  fs::path workDir;      // C:, empty for a fresh temporary directory
-  fs::path dataDir;      // D:, empty for the build's data directory
-  fs::path printer;      // empty for lpt1.txt in the working directory
-  bool display = true;   // whether InitGraph finds a screen
+  fs::path workDir;     // C:, empty for a fresh temporary directory
+  fs::path dataDir;     // D:, empty for the build's data directory
+  fs::path printer;     // empty for lpt1.txt in the working directory
+  bool display = true;  // whether InitGraph finds a screen
 };
 
 // Runs the script; a script error fails the test.

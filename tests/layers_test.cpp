@@ -15,7 +15,7 @@ namespace {
 // programs' entries stand on all of it.
 const std::map<std::string, int> kRank = {
     {"platform", 0}, {"state", 1}, {"mouse_module", 2}, {"screen", 3}, {"settings", 4},
-    {"tools", 5},    {"files", 6},        {"shell", 7}, {"host", 8},
+    {"tools", 5},    {"files", 6}, {"shell", 7},        {"host", 8},
 };
 
 TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {

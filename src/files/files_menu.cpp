@@ -5,12 +5,13 @@
 #include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "screen/frame.h"
-#include "screen/menus.h"
 #include "screen/geometry.h"
+#include "screen/menus.h"
 
 void FilesMenu() {
   RunSubmenu({.line = mlFiles,
-              .items = {MenuExitItem(mlFiles), LineItem(mlFiles, 1, LoadSaveMenu), LineItem(mlFiles, 2, PrintPicture),
+              .items = {MenuExitItem(mlFiles), LineItem(mlFiles, 1, LoadSaveMenu),
+                        LineItem(mlFiles, 2, PrintPicture),
                         LineItem(
                             mlFiles, 3,
                             [] {

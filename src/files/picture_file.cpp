@@ -9,9 +9,9 @@
 #include "platform/codepage.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "screen/frame.h"
 #include "screen/geometry.h"
 #include "screen/menu_line.h"
-#include "screen/frame.h"
 
 namespace {
 
@@ -35,26 +35,39 @@ void BackToLoadSave() {
 
 std::string FileErrorText(int e) {
   switch (e) {
-    case kFileNotFound: return "filen findes ikke";
-    case kPathNotFound: return "mappen findes ikke";
-    case kTooManyOpenFiles: return "for mange \x86" "bne filer";
-    case kAccessDenied: return "adgang n\x91gtet";
-    case kDiskReadError: return "filen har ulige l\x91ngde";
-    case kDiskWriteError: return "disken er fuld";
-    case kWriteProtected: return "disken er skrivebeskyttet";
-    case kDriveNotReady: return "drevet er ikke klar";
-    case kPrinterOutOfPaper: return "printeren mangler papir";
-    case kDeviceWriteFault: return "skrivefejl";
-    case kDeviceReadFault: return "l\x91sefejl";
-    default: return "fejl";
+    case kFileNotFound:
+      return "filen findes ikke";
+    case kPathNotFound:
+      return "mappen findes ikke";
+    case kTooManyOpenFiles:
+      return "for mange \x86"
+             "bne filer";
+    case kAccessDenied:
+      return "adgang n\x91gtet";
+    case kDiskReadError:
+      return "filen har ulige l\x91ngde";
+    case kDiskWriteError:
+      return "disken er fuld";
+    case kWriteProtected:
+      return "disken er skrivebeskyttet";
+    case kDriveNotReady:
+      return "drevet er ikke klar";
+    case kPrinterOutOfPaper:
+      return "printeren mangler papir";
+    case kDeviceWriteFault:
+      return "skrivefejl";
+    case kDeviceReadFault:
+      return "l\x91sefejl";
+    default:
+      return "fejl";
   }
 }
 
 void ReportFileError(const std::string& operation, int dosError) {
   ShowMenuLine(mlBlank);
   SetColor(4);
-  std::string text = operation + ": " + FileErrorText(dosError) + " (fejl " +
-                     std::to_string(dosError) + "). Tryk en tast.";
+  std::string text =
+      operation + ": " + FileErrorText(dosError) + " (fejl " + std::to_string(dosError) + "). Tryk en tast.";
   OutTextXY(0, kMenuRowY, text);
   // The message stays until a key or a press; a press is waited out so that it does not
   // act on the line drawn next.

@@ -13,7 +13,8 @@ struct Letterbox {
   double unitsToPixelsX = 1;
   double unitsToPixelsY = 1;
 
-  static Letterbox For(int pixelsW, int pixelsH, int unitsW, int unitsH, int screenW = 640, int screenH = 480) {
+  static Letterbox For(int pixelsW, int pixelsH, int unitsW, int unitsH, int screenW = 640,
+                       int screenH = 480) {
     Letterbox b;
     b.scale = std::max(1, std::min(pixelsW / screenW, pixelsH / screenH));
     b.left = (pixelsW - screenW * b.scale) / 2;

@@ -33,8 +33,8 @@ bool WriteAll(png_structp png, png_infop info, FILE* f, const uint8_t* pixels, i
               uint8_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color pal[16];
   for (size_t i = 0; i < 16; ++i) pal[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
   png_set_PLTE(png, info, pal, 16);
@@ -76,7 +76,8 @@ bool ReadPixels(png_structp png, png_bytepp rows) {
 
 }  // namespace
 
-bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height, std::string& error) {
+bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,
+                     std::string& error) {
   File file;
   file.f = std::fopen(path.c_str(), "wb");
   if (!file.f) {

@@ -14,8 +14,8 @@ MouseDriver& Driver() { return Machine::Current().mouse; }
 
 // Rows of the text screen by adapter code (0..8) and cell height class (8, 14, 16 lines).
 constexpr uint8_t kRows[9][3] = {
-    {25, 25, 25}, {255, 25, 255}, {25, 255, 255},  {43, 25, 255},  {43, 25, 255},
-    {50, 28, 25}, {50, 28, 25},   {255, 255, 25},  {255, 255, 25},
+    {25, 25, 25}, {255, 25, 255}, {25, 255, 255}, {43, 25, 255},  {43, 25, 255},
+    {50, 28, 25}, {50, 28, 25},   {255, 255, 25}, {255, 255, 25},
 };
 
 int AdapterCode() {
@@ -25,17 +25,27 @@ int AdapterCode() {
   r = bios.Int10(r);
   if (r.al() == 0x1A) {
     switch (r.bl()) {
-      case 0: return 0;
-      case 1: return 1;
-      case 2: return 2;
-      case 4: return 4;
-      case 5: return 3;
-      case 7: return 5;
-      case 8: return 6;
+      case 0:
+        return 0;
+      case 1:
+        return 1;
+      case 2:
+        return 2;
+      case 4:
+        return 4;
+      case 5:
+        return 3;
+      case 7:
+        return 5;
+      case 8:
+        return 6;
       case 0x0A:
-      case 0x0C: return 8;
-      case 0x0B: return 7;
-      default: return 2;
+      case 0x0C:
+        return 8;
+      case 0x0B:
+        return 7;
+      default:
+        return 2;
     }
   }
   Registers e;
@@ -45,9 +55,12 @@ int AdapterCode() {
   if (e.bx == 0x0010) {
     switch ((bios.Int11() >> 4) & 3) {
       case 1:
-      case 2: return 2;
-      case 3: return 1;
-      default: return 0;
+      case 2:
+        return 2;
+      case 3:
+        return 1;
+      default:
+        return 0;
     }
   }
   e = Registers{};
@@ -59,10 +72,13 @@ int AdapterCode() {
 
 int CellClass(int code) {
   switch (code) {
-    case 2: return 0;
-    case 1: return 1;
+    case 2:
+      return 0;
+    case 1:
+      return 1;
     case 7:
-    case 8: return 2;
+    case 8:
+      return 2;
     case 3:
     case 4:
     case 5:
@@ -74,30 +90,28 @@ int CellClass(int code) {
       if (r.cl() == 14) return 1;
       return 2;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 }  // namespace
 
 // Shapes: 16 screen-mask rows, then 16 cursor-mask rows.
-const PointerShape ArrowShape = {
-    0xFFFF, 0x8FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F,
-    0x803F, 0x801F, 0x800F, 0x801F, 0x807F, 0x887F, 0xDC3F, 0xFC3F,
-    0x0000, 0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00,
-    0x3F80, 0x3FC0, 0x3FE0, 0x3E00, 0x3300, 0x2300, 0x0180, 0x0180};
+const PointerShape ArrowShape = {0xFFFF, 0x8FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F,
+                                 0x803F, 0x801F, 0x800F, 0x801F, 0x807F, 0x887F, 0xDC3F, 0xFC3F,
+                                 0x0000, 0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00,
+                                 0x3F80, 0x3FC0, 0x3FE0, 0x3E00, 0x3300, 0x2300, 0x0180, 0x0180};
 
-const PointerShape HandShape = {
-    0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000, 0xE000,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
-    0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF, 0x1249, 0x1249,
-    0xF249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xFFFF};
+const PointerShape HandShape = {0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE1FF, 0xE000, 0xE000, 0xE000,
+                                0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+                                0x1E00, 0x1200, 0x1200, 0x1200, 0x1200, 0x13FF, 0x1249, 0x1249,
+                                0xF249, 0x9001, 0x9001, 0x9001, 0x8001, 0x8001, 0x8001, 0xFFFF};
 
-const PointerShape CrossShape = {
-    0xFC3F, 0xFC3F, 0xFC3F, 0x0000, 0x0000, 0x0000, 0xFC3F, 0xFC3F,
-    0xFC3F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-    0x0000, 0x0180, 0x0180, 0x0180, 0x7FFE, 0x0180, 0x0180, 0x0180,
-    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
+const PointerShape CrossShape = {0xFC3F, 0xFC3F, 0xFC3F, 0x0000, 0x0000, 0x0000, 0xFC3F, 0xFC3F,
+                                 0xFC3F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                 0x0000, 0x0180, 0x0180, 0x0180, 0x7FFE, 0x0180, 0x0180, 0x0180,
+                                 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
 
 void MeasureTextScreen() {
   Registers r;

@@ -18,13 +18,13 @@ class Bios {
  public:
   // The emulated adapter's answers.
   struct Adapter {
-    uint8_t columns = 80;              // int 10h 0Fh, AH
-    bool hasDisplayCombination = true; // int 10h 1A00h answers AL = 1Ah
-    uint8_t displayCode = 8;           // BL of 1A00h: 8 = VGA colour
-    bool hasEga = true;                // int 10h 12h/BL=10h changes BX
-    uint8_t egaMono = 0;               // BH of the EGA information call
-    uint8_t bytesPerChar = 16;         // CL of int 10h 1130h
-    uint16_t equipment = 0x0020;       // int 11h: bits 4-5 = 2, 80 x 25 colour
+    uint8_t columns = 80;               // int 10h 0Fh, AH
+    bool hasDisplayCombination = true;  // int 10h 1A00h answers AL = 1Ah
+    uint8_t displayCode = 8;            // BL of 1A00h: 8 = VGA colour
+    bool hasEga = true;                 // int 10h 12h/BL=10h changes BX
+    uint8_t egaMono = 0;                // BH of the EGA information call
+    uint8_t bytesPerChar = 16;          // CL of int 10h 1130h
+    uint16_t equipment = 0x0020;        // int 11h: bits 4-5 = 2, 80 x 25 colour
   };
 
   Adapter adapter;

@@ -15,13 +15,11 @@ namespace {
 constexpr int kMaxOpenFiles = 15;
 
 // Characters DOS does not take in a name.
-bool BadNameChar(uint8_t c) {
-  return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr;
-}
+bool BadNameChar(uint8_t c) { return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr; }
 
 bool IsDeviceName(const std::string& upperBase) {
-  static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "LPT1", "LPT2", "LPT3",
-                                        "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
+  static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "LPT1", "LPT2",
+                                        "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
   for (const char* d : devices) {
     if (upperBase == d) return true;
   }
@@ -36,20 +34,28 @@ std::string UpperCp865(const std::string& s) {
 
 int ErrnoToDos(int e, bool writing) {
   switch (e) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case ENAMETOOLONG: return kPathNotFound;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENAMETOOLONG:
+      return kPathNotFound;
     case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
+    case ENFILE:
+      return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return kAccessDenied;
-    case EROFS: return kWriteProtected;
+    case ETXTBSY:
+      return kAccessDenied;
+    case EROFS:
+      return kWriteProtected;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return kDiskWriteError;
-    default: return writing ? kDeviceWriteFault : kDeviceReadFault;
+    case EFBIG:
+      return kDiskWriteError;
+    default:
+      return writing ? kDeviceWriteFault : kDeviceReadFault;
   }
 }
 

@@ -48,11 +48,11 @@ class DosFiles {
   std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& dosName) const;
 
   // Handle services. Each returns a DOS error number (0 for success).
-  int OpenRead(const std::string& dosName, int& handle);         // int 21h 3Dh, read only
-  int FileSize(int handle, uint64_t& size);                      // int 21h 42h, to the end
-  int Read(int handle, void* buf, size_t n, size_t& got);        // int 21h 3Fh
-  int Write(int handle, const void* buf, size_t n, size_t& put); // int 21h 40h
-  int Close(int handle);                                         // int 21h 3Eh
+  int OpenRead(const std::string& dosName, int& handle);          // int 21h 3Dh, read only
+  int FileSize(int handle, uint64_t& size);                       // int 21h 42h, to the end
+  int Read(int handle, void* buf, size_t n, size_t& got);         // int 21h 3Fh
+  int Write(int handle, const void* buf, size_t n, size_t& put);  // int 21h 40h
+  int Close(int handle);                                          // int 21h 3Eh
 
   // A file written in full before it replaces the one of that name: the words go to a new
   // file beside the target, and only Commit puts it in place, flushed to the disk. Abort (or

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/host.h"
 #include "platform/bitmap_font.h"
+#include "platform/host.h"
 
 const char* const Graphics::kDriverFile = "VGA.DRV";
 const char* const Graphics::kFontFiles[5] = {"", "TRIPLEX.FNT", "SMALL.FNT", "SANS.FNT", "GOTHIC.FNT"};
@@ -22,18 +22,18 @@ constexpr uint16_t kLinePatterns[4] = {0xFFFF, 0xCCCC, 0xF8E4, 0xF8F8};
 
 // Fill patterns 0..11, 8 rows of 8 pixels, the most significant bit leftmost.
 constexpr uint8_t kFillPatterns[12][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},                                  // empty
-    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},          // solid
-    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},          // horizontal lines
-    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},          // light slashes
-    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83},          // heavy slashes
-    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1},          // heavy backslashes
-    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},          // light backslashes
-    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},          // light hatch
-    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},          // heavy cross-hatch
-    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},          // interleaving lines
-    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},          // widely spaced dots
-    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},          // closely spaced dots
+    {0, 0, 0, 0, 0, 0, 0, 0},                          // empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // horizontal lines
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // light slashes
+    {0x07, 0x0E, 0x1C, 0x38, 0x70, 0xE0, 0xC1, 0x83},  // heavy slashes
+    {0xE0, 0x70, 0x38, 0x1C, 0x0E, 0x07, 0x83, 0xC1},  // heavy backslashes
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01},  // light backslashes
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // light hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // heavy cross-hatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // interleaving lines
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // widely spaced dots
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // closely spaced dots
 };
 
 // Stroked text: units to pixels at text size n.
@@ -71,8 +71,8 @@ void Graphics::InitGraph(int16_t& driver, int16_t& mode, const std::string& path
   std::string sig, word, rest;
   int w = 0, h = 0, colors = 0;
   bool ok = std::getline(in, sig) && sig.rfind("MALERIK-DRIVER 1", 0) == 0;
-  ok = ok && (in >> word) && word == "mode" && (in >> w >> h >> colors) && w == kWidth &&
-       h == kHeight && colors == 16;
+  ok = ok && (in >> word) && word == "mode" && (in >> w >> h >> colors) && w == kWidth && h == kHeight &&
+       colors == 16;
   ok = ok && !(in >> rest);
   if (!ok) {
     result_ = -4;
@@ -103,23 +103,40 @@ int16_t Graphics::GraphResult() {
 
 std::string Graphics::GraphErrorMsg(int16_t code) {
   switch (code) {
-    case 0: return "No error";
-    case -1: return "Graphics not installed";
-    case -2: return "Graphics hardware not detected";
-    case -3: return std::string("Device driver file not found (") + kDriverFile + ")";
-    case -4: return std::string("Invalid device driver file (") + kDriverFile + ")";
-    case -5: return "Not enough memory to load driver";
-    case -6: return "Out of memory in scan fill";
-    case -7: return "Out of memory in flood fill";
-    case -8: return "Font file not found ()";
-    case -9: return "Not enough memory to load font";
-    case -10: return "Invalid graphics mode for selected driver";
-    case -11: return "Graphics error";
-    case -12: return "Graphics I/O error";
-    case -13: return "Invalid font file ()";
-    case -14: return "Invalid font number";
-    case -18: return "Invalid version";
-    default: return "Graphics error (" + std::to_string(code) + ")";
+    case 0:
+      return "No error";
+    case -1:
+      return "Graphics not installed";
+    case -2:
+      return "Graphics hardware not detected";
+    case -3:
+      return std::string("Device driver file not found (") + kDriverFile + ")";
+    case -4:
+      return std::string("Invalid device driver file (") + kDriverFile + ")";
+    case -5:
+      return "Not enough memory to load driver";
+    case -6:
+      return "Out of memory in scan fill";
+    case -7:
+      return "Out of memory in flood fill";
+    case -8:
+      return "Font file not found ()";
+    case -9:
+      return "Not enough memory to load font";
+    case -10:
+      return "Invalid graphics mode for selected driver";
+    case -11:
+      return "Graphics error";
+    case -12:
+      return "Graphics I/O error";
+    case -13:
+      return "Invalid font file ()";
+    case -14:
+      return "Invalid font number";
+    case -18:
+      return "Invalid version";
+    default:
+      return "Graphics error (" + std::to_string(code) + ")";
   }
 }
 
@@ -204,7 +221,8 @@ void Graphics::GetPixelRow(int x, int y, uint8_t* colors, size_t n) const {
   if (y < 0 || y >= kHeight) return;
   long first = std::max(0L, -long(x));
   long last = std::min(long(n), long(kWidth) - long(x));
-  if (first < last) std::memcpy(colors + first, &pixels_[size_t(y) * kWidth] + x + first, size_t(last - first));
+  if (first < last)
+    std::memcpy(colors + first, &pixels_[size_t(y) * kWidth] + x + first, size_t(last - first));
 }
 
 // --- Styles -----------------------------------------------------------------------------
@@ -502,8 +520,7 @@ void Graphics::FloodFill(int x, int y, uint16_t border) {
 
 // Calls put(x, y, dx, dy) for every pixel of the midpoint circle of radius r (dx, dy relative
 // to the centre). Pixels on the octant boundaries may come twice.
-void Graphics::CirclePoints(int cx, int cy, int r,
-                            const std::function<void(int, int, int, int)>& put) {
+void Graphics::CirclePoints(int cx, int cy, int r, const std::function<void(int, int, int, int)>& put) {
   if (r == 0) {
     put(cx, cy, 0, 0);
     return;
@@ -669,8 +686,10 @@ void Graphics::OutStrokedText(int x, int y, const std::string& text, const Strok
     for (const StrokePoint& p : g.points) {
       int px, py;
       map(pen + (p.x - g.left) * s, (p.y - top) * s, px, py);
-      if (!p.penUp) PlainLine(lx, ly, px, py, color_);
-      else Set(px, py, color_);
+      if (!p.penUp)
+        PlainLine(lx, ly, px, py, color_);
+      else
+        Set(px, py, color_);
       lx = px;
       ly = py;
     }

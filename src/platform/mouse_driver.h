@@ -17,14 +17,14 @@ class MouseDriver {
   // Int 33h function 0: reset driver and read status. Returns AX (FFFFh: installed); the
   // number of buttons goes to buttons.
   uint16_t Reset(uint16_t* buttons = nullptr);
-  void ShowCursor();                                              // function 1
-  void HideCursor();                                              // function 2
-  void GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx);  // function 3, a poll
-  void SetPosition(uint16_t x, uint16_t y);                       // function 4
-  void SetHorizontalLimits(uint16_t min, uint16_t max);           // function 7
-  void SetVerticalLimits(uint16_t min, uint16_t max);             // function 8
+  void ShowCursor();                                                            // function 1
+  void HideCursor();                                                            // function 2
+  void GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx);         // function 3, a poll
+  void SetPosition(uint16_t x, uint16_t y);                                     // function 4
+  void SetHorizontalLimits(uint16_t min, uint16_t max);                         // function 7
+  void SetVerticalLimits(uint16_t min, uint16_t max);                           // function 8
   void SetGraphicsCursor(uint16_t hotX, uint16_t hotY, const uint16_t* shape);  // function 9
-  void SetEventHandler(uint16_t mask, Handler handler);           // function 0Ch
+  void SetEventHandler(uint16_t mask, Handler handler);                         // function 0Ch
 
   // Host side: the device moved to (x, y) in screen pixels, or a button changed.
   void HostMove(int x, int y);

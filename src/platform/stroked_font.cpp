@@ -28,8 +28,7 @@ std::optional<StrokedFont> ParseStrokedFont(const std::vector<uint8_t>& b) {
   if (f.baseline <= f.capTop || f.scalePercent < 10 || f.scalePercent > 1000) return std::nullopt;
   size_t bodyAt = kHeader + kOffsets + 4;
   size_t p = kHeader + kOffsets;
-  size_t bodySize = size_t(b[p]) | size_t(b[p + 1]) << 8 | size_t(b[p + 2]) << 16 |
-                    size_t(b[p + 3]) << 24;
+  size_t bodySize = size_t(b[p]) | size_t(b[p + 1]) << 8 | size_t(b[p + 2]) << 16 | size_t(b[p + 3]) << 24;
   if (bodySize != b.size() - bodyAt) return std::nullopt;
   for (int c = 0; c < 256; ++c) {
     size_t o = kHeader + size_t(c) * 3;

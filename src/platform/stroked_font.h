@@ -21,7 +21,7 @@ struct StrokeGlyph {
 
 struct StrokedFont {
   std::string name;
-  int capTop = 0;     // font units, y grows downwards
+  int capTop = 0;  // font units, y grows downwards
   int baseline = 0;
   int scalePercent = 100;
   StrokeGlyph glyphs[256];

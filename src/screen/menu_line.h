@@ -1,8 +1,8 @@
 // The menu row: the 28 lines it can show and their drawing.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 

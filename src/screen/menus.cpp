@@ -65,8 +65,7 @@ void RunSubmenu(const Submenu& menu) {
   if (menu.showParentOnExit) ShowMenuLine(menu.parent);
 }
 
-void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t& field,
-                   MenuLineId parent) {
+void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t& field, MenuLineId parent) {
   ShowMenuLine(mlBlank);
   ShowMenuLine(line);
   ActiveLine active(line);

@@ -45,5 +45,4 @@ std::vector<Choice> LineChoices(MenuLineId line, const std::vector<uint16_t>& va
 
 // A line of values: a press on a value stores it and closes, a press off the menu row closes
 // without a change, a press on the row between values is ignored.
-void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t& field,
-                   MenuLineId parent);
+void RunChoiceLine(MenuLineId line, const std::vector<Choice>& choices, uint16_t& field, MenuLineId parent);

@@ -4,8 +4,8 @@
 
 #include "platform/graph.h"
 #include "platform/runtime.h"
-#include "screen/menus.h"
 #include "screen/geometry.h"
+#include "screen/menus.h"
 #include "state/drawing_state.h"
 
 namespace {
@@ -31,11 +31,12 @@ void StyleSettingsMenu() {
 }
 
 void LineSettingsMenu() {
-  RunSubmenu({.line = mlLineSettings,
-              .items = {MenuExitItem(mlLineSettings), LineItem(mlLineSettings, 1, LineStyleMenu),
-                        LineItem(mlLineSettings, 2, LinePatternMenu), LineItem(mlLineSettings, 3, ThicknessMenu)},
-              .parent = mlStyleSettings,
-              .drawThrough = true});
+  RunSubmenu(
+      {.line = mlLineSettings,
+       .items = {MenuExitItem(mlLineSettings), LineItem(mlLineSettings, 1, LineStyleMenu),
+                 LineItem(mlLineSettings, 2, LinePatternMenu), LineItem(mlLineSettings, 3, ThicknessMenu)},
+       .parent = mlStyleSettings,
+       .drawThrough = true});
 }
 
 void FillSettingsMenu() {

@@ -1,8 +1,8 @@
 #include "mouse_module/mouse_module.h"
 #include "screen/geometry.h"
 #include "screen/readout.h"
-#include "state/drawing_state.h"
 #include "shell/program.h"
+#include "state/drawing_state.h"
 #include "tools/run_tool.h"
 
 void MainLoop() {

@@ -1,17 +1,17 @@
 #include <string>
 
 #include "files/printer.h"
-#include "platform/host.h"
 #include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "screen/frame.h"
 #include "screen/menu_line.h"
 #include "screen/menus.h"
-#include "state/program_variable.h"
 #include "screen/readout.h"
-#include "state/drawing_state.h"
 #include "shell/program.h"
+#include "state/drawing_state.h"
+#include "state/program_variable.h"
 
 namespace {
 

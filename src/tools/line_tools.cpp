@@ -5,8 +5,8 @@
 #include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
-#include "screen/menus.h"
 #include "screen/geometry.h"
+#include "screen/menus.h"
 #include "state/drawing_state.h"
 #include "tools/tool_menu.h"
 
@@ -29,8 +29,8 @@ std::string ReadAngle(int16_t x) {
 
 void LineMenu() {
   RunSubmenu({.line = mlLine,
-              .items = {MenuExitItem(mlLine), ToolItem(mlLine, 1, toolLine), ToolItem(mlLine, 2, toolFreehand),
-                        ToolItem(mlLine, 3, toolFan), ColorItem(mlLine, 4),
+              .items = {MenuExitItem(mlLine), ToolItem(mlLine, 1, toolLine),
+                        ToolItem(mlLine, 2, toolFreehand), ToolItem(mlLine, 3, toolFan), ColorItem(mlLine, 4),
                         LineItem(mlLine, 5,
                                  [] {
                                    ArcAngleEntry();
@@ -94,8 +94,7 @@ void ArcTool() {
   SetColor(DrawingState.ForeColor);
   uint16_t xr = MouseX();
   uint16_t radius = xr > x0 ? uint16_t(xr - x0) : uint16_t(x0 - xr);
-  Arc(int16_t(x0), int16_t(y0), int16_t(DrawingState.ArcStart), int16_t(DrawingState.ArcEnd),
-      radius);
+  Arc(int16_t(x0), int16_t(y0), int16_t(DrawingState.ArcStart), int16_t(DrawingState.ArcEnd), radius);
   // The row goes back to the line of the menu in use now, so that what the user sees there
   // is what a press acts on.
   ShowMenuLine(mlBlank);

@@ -17,24 +17,26 @@ MenuItem PenItem(size_t n, uint8_t code) {
 }  // namespace
 
 void PixelMenu() {
-  RunSubmenu({.line = mlPixel,
-              .items = {MenuExitItem(mlPixel), ToolItem(mlPixel, 1, toolPixel), ToolItem(mlPixel, 2, toolStar),
-                        LineItem(mlPixel, 3,
-                                 [] {
-                                   DrawingState.CurrentTool = toolPenStamp;
-                                   PenMenu();
-                                 }),
-                        ColorItem(mlPixel, 4)},
-              .parent = mlMain,
-              .drawThrough = true});
+  RunSubmenu(
+      {.line = mlPixel,
+       .items = {MenuExitItem(mlPixel), ToolItem(mlPixel, 1, toolPixel), ToolItem(mlPixel, 2, toolStar),
+                 LineItem(mlPixel, 3,
+                          [] {
+                            DrawingState.CurrentTool = toolPenStamp;
+                            PenMenu();
+                          }),
+                 ColorItem(mlPixel, 4)},
+       .parent = mlMain,
+       .drawThrough = true});
 }
 
 void PenMenu() {
-  RunSubmenu({.line = mlPen,
-              .items = {MenuExitItem(mlPen), PenItem(1, 219), PenItem(2, 176), PenItem(3, 177), PenItem(4, 178),
-                        PenItem(5, 254), PenItem(6, 249), PenItem(7, 42), ColorItem(mlPen, 8)},
-              .parent = mlPixel,
-              .drawThrough = true});
+  RunSubmenu(
+      {.line = mlPen,
+       .items = {MenuExitItem(mlPen), PenItem(1, 219), PenItem(2, 176), PenItem(3, 177), PenItem(4, 178),
+                 PenItem(5, 254), PenItem(6, 249), PenItem(7, 42), ColorItem(mlPen, 8)},
+       .parent = mlPixel,
+       .drawThrough = true});
 }
 
 void PixelTool() {
@@ -51,14 +53,13 @@ void StarTool() {
   SetColor(DrawingState.ForeColor);
   uint8_t d = 2;
   // Offsets of the nine dots of one pass, in units of d.
-  static const int kDots[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1},
-                                  {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+  static const int kDots[9][2] = {{0, 0},  {1, 0},   {-1, 0}, {0, 1}, {0, -1},
+                                  {1, -1}, {-1, -1}, {1, 1},  {-1, 1}};
   do {
     for (const auto& dot : kDots) {
       uint16_t x = MouseX();
       uint16_t y = MouseY();
-      PutPixel(int16_t(uint16_t(x + dot[0] * d)), int16_t(uint16_t(y + dot[1] * d)),
-               DrawingState.ForeColor);
+      PutPixel(int16_t(uint16_t(x + dot[0] * d)), int16_t(uint16_t(y + dot[1] * d)), DrawingState.ForeColor);
     }
     d = uint8_t(d + 1);
     if (d == 10) d = 1;

@@ -9,8 +9,8 @@
 void RectangleMenu() {
   RunSubmenu({.line = mlRectangle,
               .items = {MenuExitItem(mlRectangle), ToolItem(mlRectangle, 1, toolRectangle),
-                        ToolItem(mlRectangle, 2, toolFilledRectangle), ToolItem(mlRectangle, 3, toolEchoRectangle),
-                        ColorItem(mlRectangle, 4)},
+                        ToolItem(mlRectangle, 2, toolFilledRectangle),
+                        ToolItem(mlRectangle, 3, toolEchoRectangle), ColorItem(mlRectangle, 4)},
               .parent = mlMain,
               .drawThrough = true});
 }

@@ -4,18 +4,19 @@
 
 #include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
-#include "screen/menus.h"
 #include "screen/geometry.h"
+#include "screen/menus.h"
 #include "settings/text_settings.h"
 #include "state/drawing_state.h"
 #include "tools/tool_menu.h"
 
 void TextMenu() {
-  RunSubmenu({.line = mlText,
-              .items = {MenuExitItem(mlText), LineItem(mlText, 1, FontMenu), LineItem(mlText, 2, DirectionMenu),
-                        LineItem(mlText, 3, SizeMenu), ColorItem(mlText, 4), LineItem(mlText, 5, TextTool)},
-              .parent = mlMain,
-              .copyModeOnEntry = true});
+  RunSubmenu(
+      {.line = mlText,
+       .items = {MenuExitItem(mlText), LineItem(mlText, 1, FontMenu), LineItem(mlText, 2, DirectionMenu),
+                 LineItem(mlText, 3, SizeMenu), ColorItem(mlText, 4), LineItem(mlText, 5, TextTool)},
+       .parent = mlMain,
+       .copyModeOnEntry = true});
 }
 
 void TextTool() {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <fstream>
@@ -18,7 +17,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // Red dots at the Canvas corners and a blue bar in the middle.
@@ -53,7 +53,8 @@ std::string QuickPrint(const std::string& prefix, uintmax_t printedBytes = 26354
   RunOptions scratch;
   scratch.workDir = TempDir();
   for (int k = 0; k < 12; ++k) {
-    std::string s = prefix + "move 160 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
+    std::string s =
+        prefix + "move 160 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
     fs::remove(scratch.workDir / "lpt1.txt");
     RunScript(s, scratch);
     std::error_code ec;
@@ -68,7 +69,9 @@ std::string Save(const std::string& prefix, const std::string& name, const RunOp
   return QuickClick(prefix + Item(560), 90, 168, o) + Item(145) + "type " + name + "\nkey 13\nwait 20\n";
 }
 // "(Filer)" held goes on to "(Hent)" at once.
-std::string Load(const std::string& name) { return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n"; }
+std::string Load(const std::string& name) {
+  return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n";
+}
 
 TEST(PictureFile, SavedBytesSitAtTheirOffsets) {
   fs::path dir = TempDir();
@@ -287,8 +290,8 @@ TEST(Printing, TwoDigitColoursAtBothEnds) {
   RunOptions o;
   o.workDir = dir;
   // "(Pixel)", "(Farve)", "(Forgrund)", colour 12, then dots drawn through the palette line.
-  std::string dots = PastTitle() + Item(90) + Item(360) + Item(100) + Item(530) + Click(7, 37) + Click(632, 457) +
-                     Click(20, 473, 200);
+  std::string dots = PastTitle() + Item(90) + Item(360) + Item(100) + Item(530) + Click(7, 37) +
+                     Click(632, 457) + Click(20, 473, 200);
   RunScript(QuickPrint(dots + Item(560), 263546 + 2), o);
   auto b = ReadBytes(dir / "lpt1.txt");
   std::string s(b.begin(), b.end());

@@ -14,16 +14,21 @@ using E = InputEvent;
 
 std::string Name(const InputEvent& e) {
   switch (e.kind) {
-    case E::Kind::Move: return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
-    case E::Kind::Press: return "press " + std::to_string(e.button);
-    case E::Kind::Release: return "release " + std::to_string(e.button);
+    case E::Kind::Move:
+      return "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+    case E::Kind::Press:
+      return "press " + std::to_string(e.button);
+    case E::Kind::Release:
+      return "release " + std::to_string(e.button);
     case E::Kind::Keys: {
       std::string s = "key";
       for (uint8_t c : e.codes) s += " " + std::to_string(c);
       return s;
     }
-    case E::Kind::Break: return "break";
-    case E::Kind::Quit: return "quit";
+    case E::Kind::Break:
+      return "break";
+    case E::Kind::Quit:
+      return "quit";
   }
   return "?";
 }

@@ -234,13 +234,28 @@ TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
     g.SetLineStyle(uint16_t(next() % 5), uint16_t(next()), (next() & 1) ? 3 : 1);
     g.SetFillStyle(uint16_t(next() % 12), uint16_t(next() & 15));
     switch (next() % 8) {
-      case 0: g.Line(coord(640), coord(480), coord(640), coord(480)); break;
-      case 1: g.Rectangle(coord(640), coord(480), coord(640), coord(480)); break;
-      case 2: g.Bar(coord(640), coord(480), coord(640), coord(480)); break;
-      case 3: g.Circle(coord(640), coord(480), uint16_t(next() % 300)); break;
-      case 4: g.Arc(coord(640), coord(480), int16_t(next() % 720 - 360), int16_t(next() % 720 - 360), uint16_t(next() % 300)); break;
-      case 5: g.FloodFill(coord(640), coord(480), uint16_t(next() & 15)); break;
-      case 6: g.PutPixel(coord(640), coord(480), uint16_t(next())); break;
+      case 0:
+        g.Line(coord(640), coord(480), coord(640), coord(480));
+        break;
+      case 1:
+        g.Rectangle(coord(640), coord(480), coord(640), coord(480));
+        break;
+      case 2:
+        g.Bar(coord(640), coord(480), coord(640), coord(480));
+        break;
+      case 3:
+        g.Circle(coord(640), coord(480), uint16_t(next() % 300));
+        break;
+      case 4:
+        g.Arc(coord(640), coord(480), int16_t(next() % 720 - 360), int16_t(next() % 720 - 360),
+              uint16_t(next() % 300));
+        break;
+      case 5:
+        g.FloodFill(coord(640), coord(480), uint16_t(next() & 15));
+        break;
+      case 6:
+        g.PutPixel(coord(640), coord(480), uint16_t(next()));
+        break;
       case 7:
         g.SetTextStyle(0, uint16_t(next() & 1), uint16_t(1 + next() % 4));
         g.OutTextXY(coord(640), coord(480), "Malerik \x91\x9B\x86");

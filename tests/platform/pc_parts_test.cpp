@@ -6,8 +6,8 @@
 #include "harness.h"
 #include "host/headless/headless_host.h"
 #include "mouse_module/mouse_module.h"
-#include "state/program_variable.h"
 #include "platform/machine.h"
+#include "state/program_variable.h"
 
 namespace {
 
@@ -145,7 +145,10 @@ TEST(DosFiles, NamesResolveAsDosSeesThem) {
   EXPECT_EQ(dos.Resolve("nix.tgn", p, true), kFileNotFound);
   EXPECT_EQ(dos.Resolve("nix\\hus.tgn", p, false), kPathNotFound);
   EXPECT_EQ(dos.Resolve("q:hus.tgn", p, false), kPathNotFound);
-  EXPECT_EQ(dos.Resolve("a\x08" "b.tgn", p, false), kFileNotFound);
+  EXPECT_EQ(dos.Resolve("a\x08"
+                        "b.tgn",
+                        p, false),
+            kFileNotFound);
   EXPECT_EQ(dos.Resolve(".tgn", p, false), 0);
   EXPECT_EQ(p, root / ".tgn");
 }

@@ -1,10 +1,10 @@
 // The menu lines' table: every hit range lies on the text of its own item.
+#include "screen/menu_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "screen/menu_line.h"
 
 namespace {
 

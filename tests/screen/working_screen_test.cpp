@@ -51,8 +51,8 @@ TEST(WorkingScreen, PressesOffTheItemsDoNothing) {
 }
 
 TEST(MenuLine, TextsHaveTheirLengths) {
-  const size_t lengths[28] = {0, 80, 30, 0, 48, 21, 44, 56, 68, 56, 12, 49, 47, 19,
-                              49, 50, 38, 40, 15, 35, 40, 37, 17, 64, 16, 6, 24, 37};
+  const size_t lengths[28] = {0,  80, 30, 0,  48, 21, 44, 56, 68, 56, 12, 49, 47, 19,
+                              49, 50, 38, 40, 15, 35, 40, 37, 17, 64, 16, 6,  24, 37};
   for (int id = 0; id < 28; ++id) {
     EXPECT_EQ(MenuLineText(MenuLineId(id)).size(), lengths[id]) << "line " << id;
   }

@@ -13,8 +13,8 @@ TEST(ColorPicker, PaletteRangesDecideAndTheSwatchFollows) {
   struct Case {
     int x;
     uint8_t colour;
-  } cases[] = {{153, 0}, {177, 0}, {178, 4}, {190, 4}, {191, 1}, {212, 1}, {213, 4},
-               {611, 15}, {632, 15}, {604, 4}, {580, 14}};
+  } cases[] = {{153, 0}, {177, 0},  {178, 4},  {190, 4}, {191, 1}, {212, 1},
+               {213, 4}, {611, 15}, {632, 15}, {604, 4}, {580, 14}};
   for (const Case& c : cases) {
     RunResult r = RunScript(Palette(true) + Item(c.x));
     EXPECT_EQ(r.At(620, 5), c.colour) << c.x;
@@ -46,14 +46,15 @@ std::string LineSettings() { return PastTitle() + Item(490) + Item(120); }
 
 TEST(ChoiceLines, StoreAndCloseOrCloseWithoutChange) {
   // Dotted style, then a line drawn through from the line settings menu.
-  std::string line = "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
+  std::string line =
+      "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
   // (Linie) at x 80 opens the styles; (Prikket) at 100 stores 1 and closes.
-  RunResult dotted = RunScript(LineSettings() + Item(80) + Item(100) + Hold(20) + Item(160) + Item(100) +
-                               Hold(20) + line);
+  RunResult dotted =
+      RunScript(LineSettings() + Item(80) + Item(100) + Hold(20) + Item(160) + Item(100) + Hold(20) + line);
   EXPECT_EQ(Grid(dotted, 100, 100, 115, 100), "44..44..44..44..\n");
   // A press in the Canvas closes the choice line with no change; one between values keeps it open.
-  RunResult kept = RunScript(LineSettings() + Item(80) + Click(300, 300) + Hold(20) + Item(160) +
-                             Item(100) + Hold(20) + line);
+  RunResult kept = RunScript(LineSettings() + Item(80) + Click(300, 300) + Hold(20) + Item(160) + Item(100) +
+                             Hold(20) + line);
   EXPECT_EQ(Count(kept, 100, 100, 115, 100, 4), 16);
   RunResult open = RunScript(LineSettings() + Item(80) + Item(70));
   RunResult styles = RunScript(LineSettings() + Item(80));
@@ -65,17 +66,16 @@ TEST(PatternEntry, TypedPatternsAndTheirLines) {
     std::string typed;
     std::string pixels;  // 16 pixels of a line drawn afterwards
   } cases[] = {
-      {"$AAAA", "4.4.4.4.4.4.4.4."}, {"$aaaa", "4.4.4.4.4.4.4.4."},
-      {"$FF", "........44444444"},   {"-1", "4444444444444444"},
-      {"99999", "4....44.4..44444"}, {" $12", "...........4..4."},
-      {"", "4444444444444444"},      {"$", "4444444444444444"},
-      {"12x", "4444444444444444"},   {"1 2", "4444444444444444"},
-      {"$F0F0F", "4444....4444...."},  // five characters kept: $F0F0
+      {"$AAAA", "4.4.4.4.4.4.4.4."}, {"$aaaa", "4.4.4.4.4.4.4.4."},  {"$FF", "........44444444"},
+      {"-1", "4444444444444444"},    {"99999", "4....44.4..44444"},  {" $12", "...........4..4."},
+      {"", "4444444444444444"},      {"$", "4444444444444444"},      {"12x", "4444444444444444"},
+      {"1 2", "4444444444444444"},   {"$F0F0F", "4444....4444...."},  // five characters kept: $F0F0
   };
   for (const Case& c : cases) {
-    std::string s = LineSettings() + Item(160) + Item(200) + "type " + c.typed + "\nkey 13\nwait 50\n" +
-                    Hold(20) + Item(160) + Item(100) + Hold(20) +
-                    "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
+    std::string s =
+        LineSettings() + Item(160) + Item(200) + "type " + c.typed + "\nkey 13\nwait 50\n" + Hold(20) +
+        Item(160) + Item(100) + Hold(20) +
+        "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
     RunResult r = RunScript(s);
     EXPECT_EQ(Grid(r, 100, 100, 115, 100), c.pixels + "\n") << "typed '" << c.typed << "'";
   }
@@ -85,8 +85,8 @@ TEST(PatternEntry, TypedPatternsAndTheirLines) {
 // press of one poll, placed where the text menu's pass reads the button.
 std::string StartTextTool(const std::string& prefix) {
   for (int k = 0; k < 12; ++k) {
-    std::string s = prefix + "move 420 473\nwait " + std::to_string(k) +
-                    "\npress left\nwait 1\nrelease left\nwait 30\n";
+    std::string s =
+        prefix + "move 420 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
     RunResult r = RunScript(s);
     if (Count(r, 0, 471, 95, 478, 4) > 0 && Count(r, 200, 471, 639, 478, 4) == 0) return s;
   }
@@ -101,8 +101,8 @@ std::string PlaceAt(int x, int y) {
 
 TEST(TextTool, TypeAheadControlCharactersAndTheLimit) {
   // Keys typed before the tool starts become its first characters.
-  RunResult r = RunScript(StartTextTool(PastTitle() + Item(420)) + "type Hej\nkey 8\nwait 50\n" +
-                          PlaceAt(200, 200));
+  RunResult r =
+      RunScript(StartTextTool(PastTitle() + Item(420)) + "type Hej\nkey 8\nwait 50\n" + PlaceAt(200, 200));
   EXPECT_GT(Count(r, 200, 200, 231, 207, 4), 20);
   EXPECT_EQ(Count(r, 200, 208, 300, 260, 4), 0);
   // 300 characters: the echo stops growing at 255, the placed text holds 255.
@@ -118,10 +118,10 @@ TEST(TextTool, EveryFontPlacesTextAtThePointer) {
   // serif item lies under "(Størrelse)", whose choice line a press in the Canvas closes.
   const int fontX[] = {45, 110, 189, 250, 325};
   for (int font = 0; font <= 4; ++font) {
-    std::string pre = PastTitle() + Item(420) + Item(80) + Item(fontX[font]) +
-                      (font == 3 ? Click(300, 300) : "");
-    RunResult f = RunScript(StartTextTool(pre) + "type \u00C6bleskiver p\u00E5 \u00F8\nwait 50\n" +
-                            PlaceAt(100, 200));
+    std::string pre =
+        PastTitle() + Item(420) + Item(80) + Item(fontX[font]) + (font == 3 ? Click(300, 300) : "");
+    RunResult f =
+        RunScript(StartTextTool(pre) + "type \u00C6bleskiver p\u00E5 \u00F8\nwait 50\n" + PlaceAt(100, 200));
     EXPECT_GT(Count(f, 100, 195, 500, 260, 4), 30) << "font " << font;
     EXPECT_EQ(Count(f, 7, 37, 99, 457, 4), 0) << "font " << font;
   }

@@ -30,9 +30,11 @@ bool QuitActive() { return ActiveMenuLine() == mlMain; }
 
 class RandomSession {
  public:
-  RandomSession(uint32_t seed, long events, fs::path dir) : rng_(seed), events_(events), dir_(std::move(dir)) {
+  RandomSession(uint32_t seed, long events, fs::path dir)
+      : rng_(seed), events_(events), dir_(std::move(dir)) {
     // MALERIK_RANDOM_SCRIPT=FILE keeps the whole session as a script, to replay it.
-    if (const char* keep = std::getenv("MALERIK_RANDOM_SCRIPT")) copy_ = std::make_unique<std::ofstream>(keep);
+    if (const char* keep = std::getenv("MALERIK_RANDOM_SCRIPT"))
+      copy_ = std::make_unique<std::ofstream>(keep);
   }
 
   std::optional<ScriptLine> Next() {
@@ -68,16 +70,21 @@ class RandomSession {
   static std::string Text(const ScriptLine& l) {
     static const char* const buttons[] = {"left", "right", "middle"};
     switch (l.kind) {
-      case ScriptLine::Move: return "move " + std::to_string(l.x) + " " + std::to_string(l.y);
-      case ScriptLine::Press: return std::string("press ") + buttons[l.button];
-      case ScriptLine::Release: return std::string("release ") + buttons[l.button];
-      case ScriptLine::Wait: return "wait " + std::to_string(l.count);
+      case ScriptLine::Move:
+        return "move " + std::to_string(l.x) + " " + std::to_string(l.y);
+      case ScriptLine::Press:
+        return std::string("press ") + buttons[l.button];
+      case ScriptLine::Release:
+        return std::string("release ") + buttons[l.button];
+      case ScriptLine::Wait:
+        return "wait " + std::to_string(l.count);
       case ScriptLine::Key: {
         std::string t = "key";
         for (char c : l.bytes) t += " " + std::to_string(uint8_t(c));
         return t;
       }
-      default: return "# " + l.path;
+      default:
+        return "# " + l.path;
     }
   }
 
@@ -117,7 +124,10 @@ class RandomSession {
       // The Canvas, the menu row (a third of those on "(Menu)", so that every line is left
       // again soon), or anywhere, the screen's edges and beyond included.
       int where = Pick(0, 99);
-      int x = where < 50 ? Pick(7, 632) : where < 62 ? Pick(0, 47) : where < 85 ? Pick(0, 639) : Pick(-20, 660);
+      int x = where < 50   ? Pick(7, 632)
+              : where < 62 ? Pick(0, 47)
+              : where < 85 ? Pick(0, 639)
+                           : Pick(-20, 660);
       int y = where < 50 ? Pick(37, 457) : where < 85 ? Pick(471, 478) : Pick(-20, 500);
       // A held button never reaches "(Slut)": only a press of one poll goes there.
       if (down_ && InQuitCorner(x, y)) y = Pick(37, 457);
@@ -144,11 +154,11 @@ class RandomSession {
       Wait(Pick(1, 20));
       Push(ScriptLine::Release, b);
     } else if (roll < 72) {
-      static const char* const keys[] = {"a", "b", "7", "$", "F", " ", "\r", "\r", "\b", "\x1B",
-                                         "\t", "\x91", "\x9B"};
-      std::string k = Pick(0, 19) == 0 ? std::string(1, char(Pick(0, 255)))
+      static const char* const keys[] = {"a",  "b",  "7",    "$",  "F",    " ",   "\r",
+                                         "\r", "\b", "\x1B", "\t", "\x91", "\x9B"};
+      std::string k = Pick(0, 19) == 0   ? std::string(1, char(Pick(0, 255)))
                       : Pick(0, 19) == 0 ? std::string("\0\x48", 2)
-                                        : keys[Pick(0, 12)];
+                                         : keys[Pick(0, 12)];
       Push(ScriptLine::Key, 0, 0, 0, k);
     } else {
       Wait(Pick(1, 40));

@@ -17,7 +17,7 @@ TEST(TitleScreen, OkButtonAnswersInsideItsHitAreaOnly) {
   struct Case {
     int x, y;
     bool leaves;
-  } cases[] = {{271, 330, true}, {329, 348, true}, {300, 340, true}, {270, 340, false},
+  } cases[] = {{271, 330, true},  {329, 348, true},  {300, 340, true}, {270, 340, false},
                {330, 340, false}, {300, 329, false}, {300, 349, false}};
   for (const Case& c : cases) {
     RunResult r = RunScript(PressAt(c.x, c.y));
@@ -90,8 +90,9 @@ fs::path DataWith(const std::string& file, const std::string& bytes) {
 
 TEST(Startup, DamagedDriverOrFontFiles) {
   RunOptions o;
-  for (const std::string& bytes : {std::string(), std::string("MALERIK-DRIVER 1\nmode 640 480 16\npalette 0000"),
-                                   std::string(4000, '\xFF')}) {
+  for (const std::string& bytes :
+       {std::string(), std::string("MALERIK-DRIVER 1\nmode 640 480 16\npalette 0000"),
+        std::string(4000, '\xFF')}) {
     o.dataDir = DataWith("VGA.DRV", bytes);
     RunResult r = RunScript("wait 100\n", o);
     EXPECT_EQ(r.exitCode, 1);

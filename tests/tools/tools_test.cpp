@@ -47,16 +47,16 @@ TEST(ArcTool, AnglesTypedOnTheRow) {
     std::string keys;
     bool right, top, left, bottom;  // points at 0, 90, 180 and 270 degrees
   } cases[] = {
-      {"key 13 13", true, true, true, true},            // 0 and 360
+      {"key 13 13", true, true, true, true},  // 0 and 360
       {"type 45\nkey 13\ntype 180", false, true, true, false},
-      {"type -90\nkey 13", true, false, false, true},   // 270 to 360
-      {"type $5A\nkey 13", true, true, true, true},     // 90 to 360, both ends
+      {"type -90\nkey 13", true, false, false, true},  // 270 to 360
+      {"type $5A\nkey 13", true, true, true, true},    // 90 to 360, both ends
       {"type 4x\nkey 13\ntype   \nkey 13", true, true, true, true},
-      {"type 12\nkey 8 13", true, true, true, true},    // Backspace ends the start entry
+      {"type 12\nkey 8 13", true, true, true, true},  // Backspace ends the start entry
   };
   for (const Case& c : cases) {
-    RunResult r = RunScript(PastTitle() + Item(160) + Item(425) + c.keys + "\nwait 50\n" +
-                            Drag(300, 250, 340, 290));
+    RunResult r =
+        RunScript(PastTitle() + Item(160) + Item(425) + c.keys + "\nwait 50\n" + Drag(300, 250, 340, 290));
     EXPECT_EQ(r.At(340, 250) == 4, c.right) << c.keys;
     EXPECT_EQ(r.At(300, 210) == 4, c.top) << c.keys;
     EXPECT_EQ(r.At(260, 250) == 4, c.left) << c.keys;
@@ -159,8 +159,8 @@ TEST(PenTool, CharacterZeroBeforeAnyChoiceThenTheChosenGlyph) {
 TEST(MenuCarryOver, HeldPressActsOnTheNextLineToo) {
   // "(PenneTyper)" held at x 235 also chooses the black square of the pen menu.
   RunResult r = RunScript(PastTitle() + Item(90) +
-                          "move 235 473\nwait 5\npress left\nwait 100\nrelease left\nwait 20\n" +
-                          LeaveAll() + Click(300, 300));
+                          "move 235 473\nwait 5\npress left\nwait 100\nrelease left\nwait 20\n" + LeaveAll() +
+                          Click(300, 300));
   EXPECT_GT(CanvasCount(r, 4), 0);
   EXPECT_LT(CanvasCount(r, 4), 64);
   // "(Menu)" held leaves the pen and the pixel menus; the main line comes back.

@@ -176,8 +176,7 @@ void PutU16(std::string& s, unsigned v) {
   s.push_back(char((v >> 8) & 0xFF));
 }
 
-int Stroked(const std::string& jhf, const std::string& name, int scalePercent,
-            const std::string& out) {
+int Stroked(const std::string& jhf, const std::string& name, int scalePercent, const std::string& out) {
   auto ascii = ReadJhf(jhf);
   if (ascii.size() < 95) {
     std::cerr << "fontgen: " << jhf << " has " << ascii.size() << " glyphs, expected 96\n";

@@ -47,27 +47,35 @@ void HeadlessHost::BeforePoll() {
 void HeadlessHost::Apply(const ScriptLine& l) {
   Machine& m = *machine_;
   switch (l.kind) {
-    case ScriptLine::Move: m.mouse.HostMove(l.x, l.y); break;
-    case ScriptLine::Press: m.mouse.HostButton(l.button, true); break;
-    case ScriptLine::Release: m.mouse.HostButton(l.button, false); break;
+    case ScriptLine::Move:
+      m.mouse.HostMove(l.x, l.y);
+      break;
+    case ScriptLine::Press:
+      m.mouse.HostButton(l.button, true);
+      break;
+    case ScriptLine::Release:
+      m.mouse.HostButton(l.button, false);
+      break;
     case ScriptLine::Key:
       for (char c : l.bytes) m.keyboard.Type(uint8_t(c));
       break;
-    case ScriptLine::Break: m.keyboard.Break(); break;
+    case ScriptLine::Break:
+      m.keyboard.Break();
+      break;
     case ScriptLine::Dump:
     case ScriptLine::Shot: {
       std::string error;
-      bool ok = l.kind == ScriptLine::Dump
-                    ? WriteDump(l.path, m.graphics.Pixels(), error)
-                    : WritePalettePng(l.path, m.graphics.Pixels(), Graphics::kWidth,
-                                      Graphics::kHeight, error);
+      bool ok = l.kind == ScriptLine::Dump ? WriteDump(l.path, m.graphics.Pixels(), error)
+                                           : WritePalettePng(l.path, m.graphics.Pixels(), Graphics::kWidth,
+                                                             Graphics::kHeight, error);
       if (!ok) {
         std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
         throw ProgramEnd{2};
       }
       break;
     }
-    case ScriptLine::Wait: break;
+    case ScriptLine::Wait:
+      break;
   }
 }
 

@@ -70,9 +70,8 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
 
 std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional<ScriptLine>& out) {
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  std::string lead = raw.substr(0, raw.find_first_not_of(" \t") == std::string::npos
-                                       ? raw.size()
-                                       : raw.find_first_not_of(" \t"));
+  std::string lead = raw.substr(
+      0, raw.find_first_not_of(" \t") == std::string::npos ? raw.size() : raw.find_first_not_of(" \t"));
   std::string body = raw.substr(lead.size());
   // "type" keeps the rest of its line as it stands, # included.
   if (body.rfind("type", 0) == 0 && (body.size() == 4 || body[4] == ' ' || body[4] == '\t')) {

@@ -12,11 +12,11 @@
 struct ScriptLine {
   enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot } kind;
   int lineNumber = 0;
-  int x = 0, y = 0;            // Move
-  int button = 0;              // Press, Release: 0 left, 1 right, 2 middle
-  long long count = 0;         // Wait
-  std::string bytes;           // Key and type: code page 865 codes
-  std::string path;            // Dump, Shot
+  int x = 0, y = 0;     // Move
+  int button = 0;       // Press, Release: 0 left, 1 right, 2 middle
+  long long count = 0;  // Wait
+  std::string bytes;    // Key and type: code page 865 codes
+  std::string path;     // Dump, Shot
 };
 
 struct ScriptError {

@@ -23,33 +23,60 @@ KeyResult MapKeyDown(int32_t sym, int32_t scancode, uint16_t mod) {
   }
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return codes({13});
-    case SDLK_BACKSPACE: return codes({8});
-    case SDLK_ESCAPE: return codes({27});
-    case SDLK_TAB: return codes({9});
-    case SDLK_F1: return codes({0, 59});
-    case SDLK_F2: return codes({0, 60});
-    case SDLK_F3: return codes({0, 61});
-    case SDLK_F4: return codes({0, 62});
-    case SDLK_F5: return codes({0, 63});
-    case SDLK_F6: return codes({0, 64});
-    case SDLK_F7: return codes({0, 65});
-    case SDLK_F8: return codes({0, 66});
-    case SDLK_F9: return codes({0, 67});
-    case SDLK_F10: return codes({0, 68});
-    case SDLK_F11: return codes({0, 133});
-    case SDLK_F12: return codes({0, 134});
-    case SDLK_HOME: return codes({0, 71});
-    case SDLK_UP: return codes({0, 72});
-    case SDLK_PAGEUP: return codes({0, 73});
-    case SDLK_LEFT: return codes({0, 75});
-    case SDLK_RIGHT: return codes({0, 77});
-    case SDLK_END: return codes({0, 79});
-    case SDLK_DOWN: return codes({0, 80});
-    case SDLK_PAGEDOWN: return codes({0, 81});
-    case SDLK_INSERT: return codes({0, 82});
-    case SDLK_DELETE: return codes({0, 83});
-    default: break;
+    case SDLK_KP_ENTER:
+      return codes({13});
+    case SDLK_BACKSPACE:
+      return codes({8});
+    case SDLK_ESCAPE:
+      return codes({27});
+    case SDLK_TAB:
+      return codes({9});
+    case SDLK_F1:
+      return codes({0, 59});
+    case SDLK_F2:
+      return codes({0, 60});
+    case SDLK_F3:
+      return codes({0, 61});
+    case SDLK_F4:
+      return codes({0, 62});
+    case SDLK_F5:
+      return codes({0, 63});
+    case SDLK_F6:
+      return codes({0, 64});
+    case SDLK_F7:
+      return codes({0, 65});
+    case SDLK_F8:
+      return codes({0, 66});
+    case SDLK_F9:
+      return codes({0, 67});
+    case SDLK_F10:
+      return codes({0, 68});
+    case SDLK_F11:
+      return codes({0, 133});
+    case SDLK_F12:
+      return codes({0, 134});
+    case SDLK_HOME:
+      return codes({0, 71});
+    case SDLK_UP:
+      return codes({0, 72});
+    case SDLK_PAGEUP:
+      return codes({0, 73});
+    case SDLK_LEFT:
+      return codes({0, 75});
+    case SDLK_RIGHT:
+      return codes({0, 77});
+    case SDLK_END:
+      return codes({0, 79});
+    case SDLK_DOWN:
+      return codes({0, 80});
+    case SDLK_PAGEDOWN:
+      return codes({0, 81});
+    case SDLK_INSERT:
+      return codes({0, 82});
+    case SDLK_DELETE:
+      return codes({0, 83});
+    default:
+      break;
   }
   if (ctrl && !alt && sym >= SDLK_a && sym <= SDLK_z) return codes({uint8_t(sym - SDLK_a + 1)});
   return r;

@@ -34,10 +34,14 @@ constexpr auto kNewRun = 20ms;
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -90,7 +94,8 @@ bool SdlHost::OpenDisplay() {
   }
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-    frameInterval_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
+    frameInterval_ =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -236,7 +241,8 @@ void SdlHost::BeforePoll() {
   // How long this poll may wait for input: long when nothing happens, never past a frame
   // that is due nor past a held event's time.
   now = Clock::now();
-  Clock::duration wait = now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
+  Clock::duration wait =
+      now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
   if (auto bound = input_.WaitBound()) wait = std::min(wait, *bound);
   // A changed screen: from the moment its frame is due the program runs on unhindered, so
   // that the frame is taken at its next change (a rubber band drawn again).
@@ -351,9 +357,11 @@ void SdlHost::Present() {
   const int s = box.scale;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   uint32_t colour[16];
-  for (size_t i = 0; i < 16; ++i) colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  for (size_t i = 0; i < 16; ++i)
+    colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
   // Clipped to the surface, in case the window is smaller than the screen.
-  int maxX = std::min(right, (surface->w - box.left) / s - 1), maxY = std::min(bottom, (surface->h - box.top) / s - 1);
+  int maxX = std::min(right, (surface->w - box.left) / s - 1),
+      maxY = std::min(bottom, (surface->h - box.top) / s - 1);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (int y = top; y <= maxY; ++y) {
     const uint8_t* src = next_.data() + size_t(y) * w;
@@ -362,7 +370,8 @@ void SdlHost::Present() {
                   box.left;
     for (int x = left; x <= maxX; ++x) std::fill_n(first + x * s, s, colour[src[x] & 15]);
     for (int k = 1; k < s; ++k) {
-      auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(first) + size_t(k) * size_t(surface->pitch));
+      auto* row =
+          reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(first) + size_t(k) * size_t(surface->pitch));
       std::memcpy(row + left * s, first + left * s, size_t(maxX - left + 1) * size_t(s) * 4);
     }
   }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "host/input_scheduler.h"
 #include "host/letterbox.h"
+#include "platform/host.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -38,7 +38,6 @@ class SdlHost : public Host {
 
  private:
   using Clock = std::chrono::steady_clock;
-
 
   // Takes events from the window system; waits up to `wait` for the first.
   void Pump(Clock::duration wait);

@@ -1,7 +1,8 @@
+#include "host/sdl/key_map.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "host/sdl/key_map.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The real program in a real X window: Xvfb for the server, xdotool for the user's hands,
 // xwd for the screenshot. Recorded input from the same session is replayed headless and has
 // to reach the very screen the window showed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,7 +103,8 @@ class XServer {
     display_ = ":" + number;
     // Full screen under Xvfb needs a window manager; openbox is a small one.
     if (windowManager) {
-      wm_ = Spawn({Capture("command -v openbox").substr(0, Capture("command -v openbox").find('\n'))}, "", display_);
+      wm_ = Spawn({Capture("command -v openbox").substr(0, Capture("command -v openbox").find('\n'))}, "",
+                  display_);
       std::this_thread::sleep_for(500ms);
     }
   }
@@ -144,8 +145,8 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale
            bitsPerPixel = Be32(b, 44), bytesPerLine = Be32(b, 48), ncolors = Be32(b, 76);
   // Xvfb at depth 24 packs three bytes a pixel (or four), with padded rows.
   const size_t bytesPerPixel = bitsPerPixel / 8;
-  if ((bytesPerPixel != 3 && bytesPerPixel != 4) || bytesPerLine < width * bytesPerPixel || wx < 0 || wy < 0 ||
-      width < uint32_t(wx + 640 * scale) || height < uint32_t(wy + 480 * scale)) {
+  if ((bytesPerPixel != 3 && bytesPerPixel != 4) || bytesPerLine < width * bytesPerPixel || wx < 0 ||
+      wy < 0 || width < uint32_t(wx + 640 * scale) || height < uint32_t(wy + 480 * scale)) {
     return {};
   }
   size_t data = headerSize + size_t(ncolors) * 12;
@@ -169,7 +170,8 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale
     for (int x = 0; x < 640; ++x) {
       int px = wx + x * scale, py = wy + y * scale;
       uint8_t first = index(px, py);
-      if (scale == 1 || index(px + scale - 1, py + scale - 1) == first) out[size_t(y) * 640 + size_t(x)] = first;
+      if (scale == 1 || index(px + scale - 1, py + scale - 1) == first)
+        out[size_t(y) * 640 + size_t(x)] = first;
     }
   }
   return out;
@@ -184,8 +186,8 @@ std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<
       if (std::abs(x - px) <= 16 && std::abs(y - py) <= 16) continue;
       size_t i = size_t(y) * 640 + size_t(x);
       if (seen[i] != expected[i]) {
-        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-               std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
+        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) +
+               "): " + std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
       }
     }
   return "";
@@ -282,7 +284,8 @@ class Window : public ::testing::Test {
 
 TEST_F(Window, ClickDrawShotAndReplay) {
   Start({"--scale", "1", "--record", "rec.txt"});
-  std::string geometry = x->Read("timeout 20 xdotool search --sync --name '^Malerik$' getwindowgeometry --shell");
+  std::string geometry =
+      x->Read("timeout 20 xdotool search --sync --name '^Malerik$' getwindowgeometry --shell");
   int wx = ValueOf(geometry, "X"), wy = ValueOf(geometry, "Y");
   ASSERT_GE(wx, 0) << geometry;
   ASSERT_EQ(ValueOf(geometry, "WIDTH"), 640);
@@ -292,8 +295,8 @@ TEST_F(Window, ClickDrawShotAndReplay) {
   // OK on the title screen, then a drag with the pen, the default tool.
   ASSERT_EQ(x->Run("xdotool mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5"), 0);
   ASSERT_EQ(x->Run("xdotool mousemove " + at(100, 100) + " mousedown 1 sleep 0.2 mousemove " + at(150, 120) +
-                  " sleep 0.2 mousemove " + at(200, 140) + " sleep 0.2 mouseup 1 sleep 0.3 mousemove " +
-                  at(500, 300) + " sleep 1"),
+                   " sleep 0.2 mousemove " + at(200, 140) + " sleep 0.2 mouseup 1 sleep 0.3 mousemove " +
+                   at(500, 300) + " sleep 1"),
             0);
   ASSERT_EQ(x->Run("xwd -root -silent -out " + (dir / "shot.xwd").string()), 0);
   size_t recorded = LineCount(dir / "rec.txt");
@@ -313,7 +316,8 @@ TEST_F(Window, ClickDrawShotAndReplay) {
     }
   }
   if (::testing::Test::HasFailure() || differ != 0 || px(100, 100) != 4) {
-    ADD_FAILURE() << "the window as seen: " << KeepPng(dir / "shot.png", shot) << ", input: " << (dir / "rec.txt");
+    ADD_FAILURE() << "the window as seen: " << KeepPng(dir / "shot.png", shot)
+                  << ", input: " << (dir / "rec.txt");
   }
   EXPECT_EQ(differ, 0) << "the frame and menu line differ from the headless working screen";
   EXPECT_EQ(px(0, 200), working.At(0, 200));
@@ -367,8 +371,8 @@ TEST_F(Window, ResizeLetterboxesAndClosingEndsWithZero) {
       if (!pointer) differ += shot[size_t(sy) * 640 + size_t(sx)] != title.At(sx, sy);
     }
   if (differ != 0) {
-    ADD_FAILURE() << differ << " pixels differ from the title screen; the window: "
-                  << KeepPng(dir / "wide.png", shot);
+    ADD_FAILURE() << differ
+                  << " pixels differ from the title screen; the window: " << KeepPng(dir / "wide.png", shot);
   }
   std::vector<uint8_t> left = WindowPixels(dir / "wide.xwd", wx, wy);
   ASSERT_EQ(left.size(), 640u * 480u);
@@ -399,7 +403,8 @@ TEST_P(WindowPlacement, ClicksLandWhereAimed) {
   ASSERT_FALSE(id.empty());
   std::this_thread::sleep_for(500ms);
   if (p.after.rfind("key ", 0) == 0) x->Run("xdotool windowactivate --sync " + id + " " + p.after);
-  if (p.after.rfind("windowsize ", 0) == 0) x->Run("xdotool " + p.after.substr(0, 11) + id + p.after.substr(10));
+  if (p.after.rfind("windowsize ", 0) == 0)
+    x->Run("xdotool " + p.after.substr(0, 11) + id + p.after.substr(10));
   std::this_thread::sleep_for(1s);
   Measure(id);
 
@@ -408,32 +413,34 @@ TEST_P(WindowPlacement, ClicksLandWhereAimed) {
   };
   ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 1"), 0);
   ASSERT_EQ(x->Run("xdotool " + hand(100, 100) + hand(600, 440) + hand(9, 39) + "mousemove " + At(500, 300) +
-                  " sleep 0.5"),
+                   " sleep 0.5"),
             0);
   std::vector<uint8_t> seen = Seen("placed");
   ASSERT_EQ(seen.size(), 640u * 480u) << "scale " << scale << " at " << left << ", " << top;
   RunResult expected =
       RunScript(PastTitle() + Click(100, 100) + Click(600, 440) + Click(9, 39) + "move 500 300\nwait 50\n");
   std::string where = FirstDifference(seen, expected.screen, 500, 300);
-  EXPECT_EQ(where, "") << p.name << " at scale " << scale << "; the window: " << KeepPng(dir / "placed.png", seen);
+  EXPECT_EQ(where, "") << p.name << " at scale " << scale
+                       << "; the window: " << KeepPng(dir / "placed.png", seen);
 
   // The menu row is reached too: "(Slut)" ends the program.
   x->Run("xdotool " + hand(20, 473));
   EXPECT_EQ(Exit(), 0) << p.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryWay, WindowPlacement,
-    ::testing::Values(Placement{"scale 1", {"--scale", "1"}, ""}, Placement{"scale 2", {"--scale", "2"}, ""},
-                      Placement{"scale 3", {"--scale", "3"}, ""}, Placement{"full screen", {"--fullscreen"}, ""},
-                      Placement{"Alt+Enter", {"--scale", "1"}, "key alt+Return"},
-                      Placement{"resized", {"--scale", "1"}, "windowsize  1500 1100"}),
-    [](const auto& info) {
-      std::string n = info.param.name;
-      for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPlacement,
+                         ::testing::Values(Placement{"scale 1", {"--scale", "1"}, ""},
+                                           Placement{"scale 2", {"--scale", "2"}, ""},
+                                           Placement{"scale 3", {"--scale", "3"}, ""},
+                                           Placement{"full screen", {"--fullscreen"}, ""},
+                                           Placement{"Alt+Enter", {"--scale", "1"}, "key alt+Return"},
+                                           Placement{"resized", {"--scale", "1"}, "windowsize  1500 1100"}),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& c : n)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
 
 // Clicks whose press and release come at the same instant, as tap-to-click and remote
 // desktops send them, each count as a hand's click: on the title's OK, the Canvas, a main
@@ -448,8 +455,8 @@ TEST_F(Window, InstantClicksCountEveryTime) {
   Measure(id);
   ASSERT_EQ(scale, 2);
   auto click = [&](int sx, int sy, const char* pause = "0.6") {
-    return x->Run("xdotool mousemove " + At(sx, sy) + " click 1 sleep 0.05 mousemove " + At(320, 250) + " sleep " +
-                  pause);
+    return x->Run("xdotool mousemove " + At(sx, sy) + " click 1 sleep 0.05 mousemove " + At(320, 250) +
+                  " sleep " + pause);
   };
   auto row = [&](const std::string& name) {
     std::vector<uint8_t> seen = Seen(name);
