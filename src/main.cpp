@@ -69,8 +69,9 @@ std::unique_ptr<std::istream> OpenScript(const std::string& name) {
   static std::string stdinText;
   static bool stdinRead = false;
   if (name == "-") {
-    if (!stdinRead)
+    if (!stdinRead) {
       stdinText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    }
     stdinRead = true;
     return std::make_unique<std::istringstream>(stdinText);
   }

@@ -56,8 +56,9 @@ std::string Row(const RunResult& run) { return Grid(run, 0, 471, 639, 478); }
 
 int Count(const RunResult& run, int x0, int y0, int x1, int y1, uint8_t c) {
   int n = 0;
-  for (int y = y0; y <= y1; ++y)
+  for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) n += run.At(x, y) == c;
+  }
   return n;
 }
 

@@ -37,7 +37,6 @@ int ErrnoToDos(int e, bool writing) {
     case ENOENT:
       return kFileNotFound;
     case ENOTDIR:
-      return kPathNotFound;
     case ENAMETOOLONG:
       return kPathNotFound;
     case EMFILE:

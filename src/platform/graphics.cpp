@@ -221,8 +221,9 @@ void Graphics::GetPixelRow(int x, int y, uint8_t* colors, size_t n) const {
   if (y < 0 || y >= kHeight) return;
   long first = std::max(0L, -long(x));
   long last = std::min(long(n), long(kWidth) - long(x));
-  if (first < last)
+  if (first < last) {
     std::memcpy(colors + first, &pixels_[size_t(y) * kWidth] + x + first, size_t(last - first));
+  }
 }
 
 // --- Styles -----------------------------------------------------------------------------
@@ -686,10 +687,11 @@ void Graphics::OutStrokedText(int x, int y, const std::string& text, const Strok
     for (const StrokePoint& p : g.points) {
       int px, py;
       map(pen + (p.x - g.left) * s, (p.y - top) * s, px, py);
-      if (!p.penUp)
+      if (!p.penUp) {
         PlainLine(lx, ly, px, py, color_);
-      else
+      } else {
         Set(px, py, color_);
+      }
       lx = px;
       ly = py;
     }

@@ -23,14 +23,15 @@ bool Val(const std::string& text, long& value) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     int d;
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
       d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
       d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
       d = c - 'A' + 10;
-    else
+    } else {
       return false;
+    }
     v = v * base + d;
     if (v > 0x7FFFFFFFL) return false;
   }

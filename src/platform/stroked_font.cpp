@@ -22,8 +22,9 @@ std::optional<StrokedFont> ParseStrokedFont(const std::vector<uint8_t>& b) {
   StrokedFont f;
   const char* name = reinterpret_cast<const char*>(&b[5]);
   f.name.assign(name, strnlen(name, 16));
-  f.capTop = int8_t(b[21]);
-  f.baseline = int8_t(b[22]);
+  // Signed bytes.
+  f.capTop = b[21] < 128 ? b[21] : b[21] - 256;
+  f.baseline = b[22] < 128 ? b[22] : b[22] - 256;
   f.scalePercent = b[23] | (b[24] << 8);
   if (f.baseline <= f.capTop || f.scalePercent < 10 || f.scalePercent > 1000) return std::nullopt;
   size_t bodyAt = kHeader + kOffsets + 4;

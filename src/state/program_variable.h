@@ -13,7 +13,9 @@ bool Register(void (*reset)());
 // Zeroes every program variable: the first step of a start.
 void ResetProgramVariables();
 
+// NOLINTBEGIN(bugprone-macro-parentheses): a type and a name cannot stand in parentheses.
 #define PROGRAM_VARIABLE(type, name)                      \
   std::type_identity_t<type> name{};                      \
   [[maybe_unused]] static const bool name##_registered_ = \
       ::program_variables::Register([] { name = std::type_identity_t<type>{}; })
+// NOLINTEND(bugprone-macro-parentheses)

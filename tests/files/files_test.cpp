@@ -30,8 +30,9 @@ std::string Picture() {
 
 bool OnlyLeftOf(const RunResult& r, int x) {
   int left = 0, right = 0;
-  for (int y = 471; y <= 478; ++y)
+  for (int y = 471; y <= 478; ++y) {
     for (int i = 0; i < 640; ++i) (i < x ? left : right) += r.At(i, y) == 4;
+  }
   return left > 0 && right == 0;
 }
 

@@ -33,8 +33,9 @@ class RandomSession {
   RandomSession(uint32_t seed, long events, fs::path dir)
       : rng_(seed), events_(events), dir_(std::move(dir)) {
     // MALERIK_RANDOM_SCRIPT=FILE keeps the whole session as a script, to replay it.
-    if (const char* keep = std::getenv("MALERIK_RANDOM_SCRIPT"))
+    if (const char* keep = std::getenv("MALERIK_RANDOM_SCRIPT")) {
       copy_ = std::make_unique<std::ofstream>(keep);
+    }
   }
 
   std::optional<ScriptLine> Next() {

@@ -70,8 +70,9 @@ TEST(Startup, MissingFontFileDrawsTheNameInTheBitmapFont) {
   RunResult r = RunScript("wait 50\n", o);
   EXPECT_EQ(r.exitCode, 3);
   int yellow = 0;
-  for (int y = 100; y < 108; ++y)
+  for (int y = 100; y < 108; ++y) {
     for (int x = 80; x < 136; ++x) yellow += r.At(x, y) == 14;
+  }
   EXPECT_GT(yellow, 40);  // "Malerik" at size 1, 8 x 8
   EXPECT_EQ(r.At(80, 120), 0);
 }
@@ -105,8 +106,9 @@ TEST(Startup, DamagedDriverOrFontFiles) {
     RunResult r = RunScript("wait 50\n", o);
     EXPECT_EQ(r.exitCode, 3);
     int yellow = 0;
-    for (int y = 100; y < 108; ++y)
+    for (int y = 100; y < 108; ++y) {
       for (int x = 80; x < 136; ++x) yellow += r.At(x, y) == 14;
+    }
     EXPECT_GT(yellow, 40);
   }
 }

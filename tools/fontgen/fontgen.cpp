@@ -8,6 +8,7 @@
 //       file, adding the Danish letters composed from existing strokes.
 //
 // The stroked file format is read by src/platform/stroked_font.cpp; see that file.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +101,7 @@ std::vector<Glyph> ReadJhf(const std::string& path) {
 // Strokes of g, moved by dx and scaled horizontally by sx around its left edge.
 void AddStrokes(Glyph& to, const Glyph& g, double sx, int dx, int dy = 0) {
   for (auto p : g.points) {
-    int x = int((p.x - g.left) * sx + 0.5) + g.left + dx;
+    int x = int(std::lround((p.x - g.left) * sx)) + g.left + dx;
     to.points.push_back({x, p.y + dy, p.penUp});
   }
 }

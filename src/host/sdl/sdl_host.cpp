@@ -60,7 +60,7 @@ SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
 }
 
 SdlHost::~SdlHost() {
-  CloseDisplay();
+  SdlHost::CloseDisplay();
   if (sdlStarted_) SDL_Quit();
 }
 
@@ -357,8 +357,9 @@ void SdlHost::Present() {
   const int s = box.scale;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   uint32_t colour[16];
-  for (size_t i = 0; i < 16; ++i)
+  for (size_t i = 0; i < 16; ++i) {
     colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  }
   // Clipped to the surface, in case the window is smaller than the screen.
   int maxX = std::min(right, (surface->w - box.left) / s - 1),
       maxY = std::min(bottom, (surface->h - box.top) / s - 1);

@@ -44,6 +44,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std
     setenv("DISPLAY", display.c_str(), 1);
     freopen("/dev/null", "w", stdout);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
@@ -71,7 +72,7 @@ class XServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string xvfb = Capture("command -v Xvfb");
-    xvfb.erase(xvfb.find_last_not_of("\n") + 1);
+    xvfb.erase(xvfb.find_last_not_of('\n') + 1);
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -170,8 +171,9 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale
     for (int x = 0; x < 640; ++x) {
       int px = wx + x * scale, py = wy + y * scale;
       uint8_t first = index(px, py);
-      if (scale == 1 || index(px + scale - 1, py + scale - 1) == first)
+      if (scale == 1 || index(px + scale - 1, py + scale - 1) == first) {
         out[size_t(y) * 640 + size_t(x)] = first;
+      }
     }
   }
   return out;
@@ -181,7 +183,7 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale
 // empty when they agree.
 std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected, int px,
                             int py) {
-  for (int y = 0; y < 480; ++y)
+  for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
       if (std::abs(x - px) <= 16 && std::abs(y - py) <= 16) continue;
       size_t i = size_t(y) * 640 + size_t(x);
@@ -190,6 +192,7 @@ std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<
                "): " + std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
       }
     }
+  }
   return "";
 }
 
@@ -365,19 +368,21 @@ TEST_F(Window, ResizeLetterboxesAndClosingEndsWithZero) {
   ASSERT_EQ(shot.size(), 640u * 480u);
   RunResult title = RunScript("wait 5\n");
   int differ = 0;
-  for (int sy = 0; sy < 480; ++sy)
+  for (int sy = 0; sy < 480; ++sy) {
     for (int sx = 0; sx < 640; ++sx) {
       bool pointer = std::abs(sx - 295) <= 16 && std::abs(sy - 362) <= 16;
       if (!pointer) differ += shot[size_t(sy) * 640 + size_t(sx)] != title.At(sx, sy);
     }
+  }
   if (differ != 0) {
     ADD_FAILURE() << differ
                   << " pixels differ from the title screen; the window: " << KeepPng(dir / "wide.png", shot);
   }
   std::vector<uint8_t> left = WindowPixels(dir / "wide.xwd", wx, wy);
   ASSERT_EQ(left.size(), 640u * 480u);
-  for (int sy = 0; sy < 480; sy += 7)
+  for (int sy = 0; sy < 480; sy += 7) {
     for (int sx = 0; sx < 180; sx += 7) EXPECT_EQ(left[size_t(sy) * 640 + size_t(sx)], 0) << sx << "," << sy;
+  }
 
   ASSERT_TRUE(AskWindowToClose(x->Display(), window));
   EXPECT_EQ(Exit(), 0);
@@ -403,8 +408,9 @@ TEST_P(WindowPlacement, ClicksLandWhereAimed) {
   ASSERT_FALSE(id.empty());
   std::this_thread::sleep_for(500ms);
   if (p.after.rfind("key ", 0) == 0) x->Run("xdotool windowactivate --sync " + id + " " + p.after);
-  if (p.after.rfind("windowsize ", 0) == 0)
+  if (p.after.rfind("windowsize ", 0) == 0) {
     x->Run("xdotool " + p.after.substr(0, 11) + id + p.after.substr(10));
+  }
   std::this_thread::sleep_for(1s);
   Measure(id);
 
@@ -437,8 +443,9 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPlacement,
                                            Placement{"resized", {"--scale", "1"}, "windowsize  1500 1100"}),
                          [](const auto& info) {
                            std::string n = info.param.name;
-                           for (char& c : n)
+                           for (char& c : n) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
                            return n;
                          });
 
