@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -43,6 +45,66 @@ RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOpt
   return run;
 }
 
+std::vector<uint8_t> ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+std::string Picture() {
+  return PastTitle() + Click(7, 37) + Click(632, 457) + Click(8, 37) + Item(230) + Item(170) +
+         "move 100 100\nwait 5\npress left\nwait 20\nmove 120 110\nwait 20\nrelease left\nwait 20\n" +
+         Click(20, 473, 200);
+}
+
+bool OnlyLeftOf(const RunResult& r, int x) {
+  int left = 0, right = 0;
+  for (int y = 471; y <= 478; ++y) {
+    for (int i = 0; i < 640; ++i) (i < x ? left : right) += r.At(i, y) == 4;
+  }
+  return left > 0 && right == 0;
+}
+
+std::string QuickClick(const std::string& prefix, int x, int lineEnd, const RunOptions& o) {
+  for (int k = 0; k < 12; ++k) {
+    std::string s = prefix + "move " + std::to_string(x) + " 473\nwait " + std::to_string(k) +
+                    "\npress left\nwait 1\nrelease left\nwait 30\n";
+    if (OnlyLeftOf(RunScript(s, o), lineEnd)) return s;
+  }
+  ADD_FAILURE() << "no quick click reached the line";
+  return prefix;
+}
+
+// A press of one poll on "(Print)": held, it would print again on every pass. The one that
+// prints exactly once is found by trying each offset against a scratch printer.
+std::string QuickPrint(const std::string& prefix, uintmax_t printedBytes) {
+  RunOptions scratch;
+  scratch.workDir = TempDir();
+  for (int k = 0; k < 12; ++k) {
+    std::string s =
+        prefix + "move 160 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
+    fs::remove(scratch.workDir / "lpt1.txt");
+    RunScript(s, scratch);
+    std::error_code ec;
+    if (fs::file_size(scratch.workDir / "lpt1.txt", ec) == printedBytes) return s;
+  }
+  ADD_FAILURE() << "no quick click printed once";
+  return prefix;
+}
+
+// "(Extra)", "(Filer)" clicked quickly (held, it would also load), then "(Gem)" and a name.
+std::string Save(const std::string& prefix, const std::string& name, const RunOptions& o) {
+  return QuickClick(prefix + Item(560), 90, 168, o) + Item(145) + "type " + name + "\nkey 13\nwait 20\n";
+}
+// "(Filer)" held goes on to "(Hent)" at once.
+std::string Load(const std::string& name) {
+  return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n";
+}
+
 std::string PastTitle() { return "key 13\nwait 5\n"; }
 
 std::string Click(int x, int y, int hold) {
@@ -71,4 +133,18 @@ std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1) {
     s.push_back('\n');
   }
   return s;
+}
+
+std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected, int width,
+                            const std::function<bool(int, int)>& skip) {
+  if (seen.size() != expected.size()) {
+    return std::to_string(seen.size()) + " pixels where " + std::to_string(expected.size()) + " were expected";
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    int x = int(i % size_t(width)), y = int(i / size_t(width));
+    if (seen[i] == expected[i] || (skip && skip(x, y))) continue;
+    return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+           std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
+  }
+  return "";
 }

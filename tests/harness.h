@@ -53,6 +53,33 @@ std::string Row(const RunResult& run);
 int Count(const RunResult& run, int x0, int y0, int x1, int y1, uint8_t c);
 int CanvasCount(const RunResult& run, uint8_t c);
 
+// A file's bytes, and a file of bytes.
+std::vector<uint8_t> ReadBytes(const fs::path& p);
+void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b);
+
+// Red dots at the Canvas corners and a blue bar in the middle, from the title on.
+std::string Picture();
+
+// Whether the menu row has text left of x only.
+bool OnlyLeftOf(const RunResult& r, int x);
+
+// A press of one poll on x of the menu row, placed where the menu reads the button, so that
+// the line it opens does not see it held. The line shown then has text left of lineEnd only.
+std::string QuickClick(const std::string& prefix, int x, int lineEnd, const RunOptions& o = {});
+
+// A press of one poll on "(Print)" that prints exactly once.
+std::string QuickPrint(const std::string& prefix, uintmax_t printedBytes = 263546);
+
+// "(Extra)", "(Filer)" clicked quickly (held, it would also load), then "(Gem)" and a name.
+std::string Save(const std::string& prefix, const std::string& name, const RunOptions& o = {});
+// "(Extra)", "(Filer)" held on to "(Hent)", and a name.
+std::string Load(const std::string& name);
+
+// Where two pictures of colour indices, width pixels a row, first differ, row by row, leaving
+// out the pixels skip names; empty when they agree.
+std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected,
+                            int width = 640, const std::function<bool(int, int)>& skip = {});
+
 // The pixels of a rectangle of the screen as text, one character a pixel: '.' for colour 0,
 // then 1..9 and a..f.
 std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1);

@@ -220,15 +220,16 @@ namespace {
 // Every drawing operation with seeded random arguments, far off the screen included, summed
 // into one checksum of the screen. The sum was taken from the first, pixel-by-pixel version
 // of the library, so a faster one must give the very same pixels.
-TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
+// Random operations from a fresh screen; the checksum of the pixels they leave.
+uint64_t RandomOperations(uint32_t seed, int count) {
   Graphics g = Fresh();
-  uint32_t state = 12345;
+  uint32_t state = seed;
   auto next = [&] {
     state = state * 1103515245u + 12345u;
     return int((state >> 8) & 0xFFFF);
   };
   auto coord = [&](int span) { return next() % (span + 400) - 200; };
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < count; ++i) {
     g.SetColor(uint16_t(next() & 15));
     g.SetWriteMode(int16_t(next() & 1));
     g.SetLineStyle(uint16_t(next() % 5), uint16_t(next()), (next() & 1) ? 3 : 1);
@@ -265,8 +266,42 @@ TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
   uint64_t sum = 0;
   const uint8_t* p = g.Pixels();
   for (size_t i = 0; i < 640 * 480; ++i) sum = sum * 31 + p[i];
-  EXPECT_EQ(sum, 10168928974227039920u);
+  return sum;
 }
+
+// The long sequence's sum was taken from the first, pixel-by-pixel library.
+TEST(Graphics, SeededRandomOperationsGiveTheKnownChecksum) {
+  EXPECT_EQ(RandomOperations(12345, 4000), 10168928974227039920u);
+}
+
+// Short sequences, each its own case with its own sum, so that a failure names the seed
+// whose few operations went wrong (they run the same library as the long one above).
+class GraphicsSeed : public ::testing::TestWithParam<std::pair<uint32_t, uint64_t>> {};
+
+TEST_P(GraphicsSeed, RandomOperationsGiveTheirChecksum) {
+  EXPECT_EQ(RandomOperations(GetParam().first, 24), GetParam().second) << "seed " << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphics, GraphicsSeed,
+                         ::testing::ValuesIn(std::vector<std::pair<uint32_t, uint64_t>>{
+                             {1, 16577636238111598412u},
+                             {2, 7199623210202263907u},
+                             {3, 16952869638973864318u},
+                             {4, 6984601424542754832u},
+                             {5, 13078970706831338551u},
+                             {6, 7780144858394813847u},
+                             {7, 10530731994086994338u},
+                             {8, 3468493175587799892u},
+                             {9, 10996272563683504245u},
+                             {10, 3732734775804637973u},
+                             {11, 5541865209897088942u},
+                             {12, 16773999718462265320u},
+                             {13, 18281376284350304109u},
+                             {14, 5370953863688651339u},
+                             {15, 7694501243719176060u},
+                             {16, 17501280561694329749u},
+                         }),
+                         [](const auto& info) { return "seed" + std::to_string(info.param.first); });
 
 }  // namespace
 

@@ -179,23 +179,6 @@ std::vector<uint8_t> WindowPixels(const fs::path& xwd, int wx, int wy, int scale
   return out;
 }
 
-// Where two screens first differ, row by row, outside the pointer's square around (px, py);
-// empty when they agree.
-std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected, int px,
-                            int py) {
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      if (std::abs(x - px) <= 16 && std::abs(y - py) <= 16) continue;
-      size_t i = size_t(y) * 640 + size_t(x);
-      if (seen[i] != expected[i]) {
-        return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) +
-               "): " + std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
-      }
-    }
-  }
-  return "";
-}
-
 int ValueOf(const std::string& shell, const std::string& key) {
   auto at = shell.find(key + "=");
   return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 1);
@@ -310,19 +293,14 @@ TEST_F(Window, ClickDrawShotAndReplay) {
   auto nearPointer = [](int sx, int sy) { return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16; };
 
   RunResult working = RunScript(PastTitle() + "move 500 300\nwait 50\n");
-  int differ = 0;
-  for (int sy = 0; sy < 480; ++sy) {
-    for (int sx = 0; sx < 640; ++sx) {
-      if (nearPointer(sx, sy)) continue;
-      bool drawn = sx >= 95 && sx <= 205 && sy >= 95 && sy <= 145;
-      if (!drawn) differ += px(sx, sy) != working.At(sx, sy);
-    }
-  }
-  if (::testing::Test::HasFailure() || differ != 0 || px(100, 100) != 4) {
+  std::string differ = FirstDifference(shot, working.screen, 640, [&](int sx, int sy) {
+    return nearPointer(sx, sy) || (sx >= 95 && sx <= 205 && sy >= 95 && sy <= 145);  // the drawing
+  });
+  if (::testing::Test::HasFailure() || !differ.empty() || px(100, 100) != 4) {
     ADD_FAILURE() << "the window as seen: " << KeepPng(dir / "shot.png", shot)
                   << ", input: " << (dir / "rec.txt");
   }
-  EXPECT_EQ(differ, 0) << "the frame and menu line differ from the headless working screen";
+  EXPECT_EQ(differ, "") << "the frame and menu line differ from the headless working screen";
   EXPECT_EQ(px(0, 200), working.At(0, 200));
   EXPECT_EQ(px(100, 100), 4);  // the pen's red where the drag began
   EXPECT_EQ(px(200, 140), 4);
@@ -425,7 +403,9 @@ TEST_P(WindowPlacement, ClicksLandWhereAimed) {
   ASSERT_EQ(seen.size(), 640u * 480u) << "scale " << scale << " at " << left << ", " << top;
   RunResult expected =
       RunScript(PastTitle() + Click(100, 100) + Click(600, 440) + Click(9, 39) + "move 500 300\nwait 50\n");
-  std::string where = FirstDifference(seen, expected.screen, 500, 300);
+  std::string where = FirstDifference(seen, expected.screen, 640, [](int sx, int sy) {
+    return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16;  // the pointer
+  });
   EXPECT_EQ(where, "") << p.name << " at scale " << scale
                        << "; the window: " << KeepPng(dir / "placed.png", seen);
 

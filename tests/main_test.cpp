@@ -1,0 +1,96 @@
+// The command line of the real binary: options, usage errors, script errors, drives and the
+// printer.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "harness.h"
+
+namespace {
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs malerik with the arguments (a shell word list) in dir, standard input from stdinText.
+Ran Malerik(const std::string& args, const fs::path& dir, const std::string& stdinText = "") {
+  std::ofstream(dir / "stdin.txt", std::ios::binary) << stdinText;
+  std::string cmd = "cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR + "/malerik' " + args +
+                    " <stdin.txt >stdout.txt 2>stderr.txt";
+  int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadText(dir / "stdout.txt"), ReadText(dir / "stderr.txt")};
+}
+
+TEST(CommandLine, HelpVersionAndUsageErrors) {
+  fs::path dir = TempDir();
+  Ran help = Malerik("--help", dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--headless --script FILE"), std::string::npos) << help.out;
+  Ran version = Malerik("--version", dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("malerik 1.", 0), 0u) << version.out;
+
+  struct Bad {
+    const char* args;
+    const char* says;
+  };
+  const Bad kBad[] = {
+      {"--frobnicate", "unknown option '--frobnicate'"},
+      {"--scale", "--scale needs a number"},
+      {"--scale 0", "--scale takes a whole number"},
+      {"--scale 2x", "--scale takes a whole number"},
+      {"--drive Q", "--drive takes X=DIR"},
+      {"--drive E=/no/such/dir", "--drive: no directory /no/such/dir"},
+      {"--printer ''", "--printer needs a path"},
+      {"--headless", "--headless needs --script FILE"},
+      {"--script s.txt", "--script goes with --headless"},
+      {"--headless --script - --record r.txt", "--record needs a window"},
+  };
+  for (const Bad& b : kBad) {
+    Ran r = Malerik(b.args, dir);
+    EXPECT_EQ(r.status, 2) << b.args;
+    EXPECT_NE(r.err.find(b.says), std::string::npos) << b.args << ": " << r.err;
+    EXPECT_NE(r.err.find("Try 'malerik --help'"), std::string::npos) << b.args;
+  }
+}
+
+TEST(CommandLine, ScriptErrorsNameTheFileAndTheLine) {
+  fs::path dir = TempDir();
+  std::ofstream(dir / "bad.txt") << "# a comment\nmove 1\n";
+  Ran r = Malerik("--headless --script bad.txt", dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("bad.txt:2: ", 0), 0u) << r.err;
+  Ran fromStdin = Malerik("--headless --script -", dir, "wait 1\npress sideways\n");
+  EXPECT_EQ(fromStdin.status, 2);
+  EXPECT_EQ(fromStdin.err.rfind("-:2: ", 0), 0u) << fromStdin.err;
+  Ran missing = Malerik("--headless --script nothing.txt", dir);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("nothing.txt"), std::string::npos) << missing.err;
+  // A script that ends while the program runs: status 3.
+  EXPECT_EQ(Malerik("--headless --script -", dir, "wait 5\n").status, 3);
+}
+
+TEST(CommandLine, DrivesAndThePrinterGoWhereTheyAreMapped) {
+  fs::path dir = TempDir(), floppy = TempDir();
+  std::string save = Save(PastTitle(), "e:bild") + "wait 100\n";
+  Ran saved = Malerik("--headless --script - --drive e=" + floppy.string(), dir, save);
+  EXPECT_EQ(saved.status, 3) << saved.err;
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(floppy / "bild.tgn", ec), 527092u) << "the picture on E:";
+  EXPECT_FALSE(fs::exists(dir / "bild.tgn"));
+  fs::create_directories(dir / "out");
+  Ran printed = Malerik("--headless --script - --printer out/prn.txt", dir, QuickPrint(PastTitle() + Item(560)));
+  EXPECT_EQ(printed.status, 3) << printed.err;
+  EXPECT_EQ(fs::file_size(dir / "out" / "prn.txt", ec), 263546u) << "the printer";
+  EXPECT_FALSE(fs::exists(dir / "lpt1.txt"));
+}
+
+}  // namespace
