@@ -78,6 +78,9 @@ std::optional<std::string> Utf8ToCp865(const std::string& s) {
       if ((cb & 0xC0) != 0x80) return std::nullopt;
       c = (c << 6) | (cb & 0x3F);
     }
+    // Strict: the shortest form only (C1 81 is no "A", C0 8D no Enter), no surrogates.
+    static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
     auto code = Cp865FromUnicode(c);
     if (!code) return std::nullopt;
     out.push_back(char(*code));

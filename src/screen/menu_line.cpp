@@ -11,38 +11,17 @@ namespace {
 
 // Each line's text and the hit ranges of its items, in the order they stand on the row.
 // Code page 865: æ 91h, å 86h, ø 9Bh, box pieces C3h C4h C5h, blocks DBh B0h B1h B2h, FEh, F9h.
+// clang-format off
 const MenuLineDef kLines[28] = {
     {"", {}},
     {"(Slut)  (Pixel)  (Streg)  (Rektangel)  (Cirkel)  (Tekst)  (S\x91tLF)  (Extra)  (Ny)",
-     {{10, 35},
-      {74, 108},
-      {146, 180},
-      {218, 283},
-      {322, 363},
-      {402, 435},
-      {474, 508},
-      {546, 580},
-      {619, 629}}},
+     {{10, 35}, {74, 108}, {146, 180}, {218, 283}, {322, 363}, {402, 435}, {474, 508}, {546, 580}, {619, 629}}},
     {"(Menu)  (Forgrund)  (Baggrund)", {{10, 35}, {74, 131}, {171, 228}}},
     // The palette line is drawn as swatches; its ranges go by colour, 0 to 15.
     {"",
      {{10, 35},
-      {153, 177},
-      {191, 212},
-      {221, 241},
-      {251, 273},
-      {280, 301},
-      {311, 332},
-      {340, 362},
-      {370, 392},
-      {400, 422},
-      {430, 453},
-      {460, 482},
-      {491, 513},
-      {520, 543},
-      {550, 572},
-      {580, 603},
-      {611, 632}}},
+      {153, 177}, {191, 212}, {221, 241}, {251, 273}, {280, 301}, {311, 332}, {340, 362}, {370, 392},
+      {400, 422}, {430, 453}, {460, 482}, {491, 513}, {520, 543}, {550, 572}, {580, 603}, {611, 632}}},
     {"(Menu)  (Filer)  (Print)  (Opdater sk\x91rmbillede)", {{10, 35}, {74, 108}, {144, 182}, {217, 372}}},
     {"(Menu)  (Hent)  (Gem)", {{10, 35}, {74, 108}, {138, 156}}},
     {"(Menu)  (Normal)  (Udfyldt)  (Ekko)  (Farve)",
@@ -107,6 +86,7 @@ const MenuLineDef kLines[28] = {
     {"                   Slut:", {}},
     {"                                 Klar", {}},
 };
+// clang-format on
 
 PROGRAM_VARIABLE(std::vector<MenuLineId>, activeLines);
 

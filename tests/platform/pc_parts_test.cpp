@@ -151,6 +151,18 @@ TEST(DosFiles, NamesResolveAsDosSeesThem) {
             kFileNotFound);
   EXPECT_EQ(dos.Resolve(".tgn", p, false), 0);
   EXPECT_EQ(p, root / ".tgn");
+  // . stays, .. goes up one directory, and never above the drive's root.
+  EXPECT_EQ(dos.Resolve("billeder\\.\\hus.tgn", p, true), 0);
+  EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
+  EXPECT_EQ(dos.Resolve("billeder\\..\\billeder\\hus.tgn", p, true), 0);
+  EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
+  EXPECT_EQ(dos.Resolve("billeder\\..\\s\x9B.tgn", p, true), 0);
+  EXPECT_EQ(p, root / "sø.tgn");
+  EXPECT_EQ(dos.Resolve("a:..\\..\\hus.tgn", p, true), 0);
+  EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
+  // A host name that is no strict UTF-8 ("A" written long) matches no typed name.
+  std::ofstream(root / "L\xC1\x81NG.tgn") << "x";
+  EXPECT_EQ(dos.Resolve("lang.tgn", p, true), kFileNotFound);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "harness.h"
+#include "state/drawing_state.h"
+#include "tools/run_tool.h"
+
 namespace {
 
 struct Span {
@@ -56,6 +60,67 @@ TEST(MenuLines, EveryRangeLiesOnItsOwnItem) {
         EXPECT_GT(r.lo, items[k - 1].hi) << "overlaps the range before";
       }
     }
+  }
+}
+
+// A press at each end of a tool's range chooses it; a pixel further out does not. (The
+// tool chosen at start is the pixel tool.)
+TEST(MenuLines, ToolRangesEndWhereTheyShould) {
+  struct Press {
+    int open;  // the main line's x that opens the menu; on no item of the menu itself
+    int x;
+    uint8_t tool;
+  };
+  const Press kPresses[] = {
+      {160, 74, toolLine},
+      {160, 147, toolLine},
+      {160, 73, toolPixel},
+      {160, 148, toolPixel},
+      {160, 186, toolFreehand},
+      {160, 236, toolFreehand},
+      {160, 185, toolPixel},
+      {160, 237, toolPixel},
+      {160, 274, toolFan},
+      {160, 308, toolFan},
+      {160, 309, toolPixel},
+      {220, 74, toolRectangle},
+      {220, 116, toolRectangle},
+      {220, 117, toolPixel},
+      {220, 154, toolFilledRectangle},
+      {220, 204, toolFilledRectangle},
+      {220, 153, toolPixel},
+      {220, 242, toolEchoRectangle},
+      {220, 268, toolEchoRectangle},
+      {220, 269, toolPixel},
+      {340, 74, toolCircle},
+      {340, 116, toolCircle},
+      {340, 154, toolFilledCircle},
+      {340, 204, toolFilledCircle},
+      {340, 205, toolPixel},
+      {90, 144, toolStar},
+      {90, 196, toolStar},
+      {90, 143, toolPixel},
+      {90, 197, toolPixel},
+  };
+  for (const Press& p : kPresses) {
+    RunScript(PastTitle() + Item(p.open) + Click(p.x, 473) + "wait 5\n");
+    EXPECT_EQ(DrawingState.CurrentTool, p.tool) << "a press at " << p.x << " under the menu of " << p.open;
+  }
+}
+
+// A press at each end of a main item opens its menu; a pixel further out leaves the main line.
+TEST(MenuLines, MainRangesEndWhereTheyShould) {
+  const std::string mainRow = Row(RunScript(PastTitle() + "wait 5\n"));
+  const int kEnds[][2] = {{74, 108}, {146, 180}, {218, 283}, {322, 363}, {402, 435}, {474, 508}, {546, 580}};
+  for (const auto& e : kEnds) {
+    // Short presses, so that nothing is held on into the menu opened.
+    auto at = [](int x) { return RunScript(PastTitle() + Click(x, 473, 12) + "wait 5\n"); };
+    const std::string opened = Row(at((e[0] + e[1]) / 2));
+    EXPECT_NE(opened, mainRow);
+    EXPECT_EQ(Row(at(e[0])), opened) << "a press at " << e[0];
+    EXPECT_EQ(Row(at(e[1])), opened) << "a press at " << e[1];
+    EXPECT_EQ(Row(at(e[0] - 1)), mainRow) << "a press at " << e[0] - 1;
+    EXPECT_EQ(Row(at(e[1] + 1)), mainRow) << "a press at " << e[1] + 1;
   }
 }
 

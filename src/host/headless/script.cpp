@@ -70,6 +70,8 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
 
 std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional<ScriptLine>& out) {
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+  // Nothing after a NUL would be seen by the number parser: a script has no NUL.
+  if (raw.find('\0') != std::string::npos) return ScriptError{n, "the line holds a NUL byte"};
   std::string lead = raw.substr(
       0, raw.find_first_not_of(" \t") == std::string::npos ? raw.size() : raw.find_first_not_of(" \t"));
   std::string body = raw.substr(lead.size());

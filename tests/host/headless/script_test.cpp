@@ -1,0 +1,71 @@
+// Event script lines: what each parses to, and what is refused with which message.
+#include "host/headless/script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A parsed line in words, or "error: message".
+std::string Parsed(const std::string& raw) {
+  std::optional<ScriptLine> l;
+  if (auto err = ParseScriptLine(raw, 7, l)) return "error: " + err->message;
+  if (!l) return "nothing";
+  switch (l->kind) {
+    case ScriptLine::Move:
+      return "move " + std::to_string(l->x) + " " + std::to_string(l->y);
+    case ScriptLine::Press:
+      return "press " + std::to_string(l->button);
+    case ScriptLine::Release:
+      return "release " + std::to_string(l->button);
+    case ScriptLine::Wait:
+      return "wait " + std::to_string(l->count);
+    case ScriptLine::Key: {
+      std::string s = "codes";
+      for (unsigned char c : l->bytes) s += " " + std::to_string(c);
+      return s;
+    }
+    case ScriptLine::Break:
+      return "break";
+    case ScriptLine::Dump:
+      return "dump [" + l->path + "]";
+    case ScriptLine::Shot:
+      return "shot [" + l->path + "]";
+  }
+  return "?";
+}
+
+TEST(ScriptLines, ParseOrSayWhatIsWrong) {
+  struct Case {
+    std::string raw, parsed;
+  };
+  const Case kCases[] = {
+      {"move 10 20", "move 10 20"},
+      {"  move\t-5 700  # a comment", "move -5 700"},
+      {"move 10 20\r", "move 10 20"},  // a line of a file with CRLF ends
+      {"wait 3\r", "wait 3"},
+      {"type ab\r", "codes 97 98"},
+      {"", "nothing"},
+      {"# move 1 2", "nothing"},
+      {"press left", "press 0"},
+      {"release middle", "release 2"},
+      {"key 0 59", "codes 0 59"},
+      {"type æøå ÆØÅ # kept", "codes 145 155 134 32 146 157 143 32 35 32 107 101 112 116"},
+      {"dump  out file.bin ", "dump [out file.bin]"},
+      {"break", "break"},
+      {"move 1", "error: move takes two whole numbers: move X Y"},
+      {std::string("move 1\0junk 2", 13), "error: the line holds a NUL byte"},
+      {std::string("key 65\0", 7), "error: the line holds a NUL byte"},
+      {"type \xC1\x81", "error: type: a character has no code page 865 code"},  // overlong "A"
+      {"type \xC0\x8D", "error: type: a character has no code page 865 code"},  // overlong Enter
+      {"type \xE0\x80\xC1", "error: type: a character has no code page 865 code"},
+      {"type \xED\xA0\x80", "error: type: a character has no code page 865 code"},  // a surrogate
+      {"type €", "error: type: a character has no code page 865 code"},
+      {"press sideways", "error: press takes left, right or middle"},
+      {"wait -1", "error: wait takes a number of polls, 0 or more"},
+      {"key 256", "error: key: '256' is not a code 0..255"},
+      {"jump 1", "error: unknown command 'jump'"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Parsed(c.raw), c.parsed) << "line: " << c.raw;
+}
+
+}  // namespace
