@@ -154,6 +154,9 @@ TEST(DosFiles, NamesResolveAsDosSeesThem) {
   // . stays, .. goes up one directory, and never above the drive's root.
   EXPECT_EQ(dos.Resolve("billeder\\.\\hus.tgn", p, true), 0);
   EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
+  fs::create_directories(root / "Billeder" / "Gamle");
+  EXPECT_EQ(dos.Resolve("billeder\\gamle\\..\\hus.tgn", p, true), 0);
+  EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
   EXPECT_EQ(dos.Resolve("billeder\\..\\billeder\\hus.tgn", p, true), 0);
   EXPECT_EQ(p, root / "Billeder" / "HUS.tgn");
   EXPECT_EQ(dos.Resolve("billeder\\..\\s\x9B.tgn", p, true), 0);
