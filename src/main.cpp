@@ -1,9 +1,13 @@
 // The emulated PC's command line: which host shows the program, how DOS drives map to host
 // directories, where the printer port writes. The program itself takes no arguments.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -64,17 +68,9 @@ fs::path FindDataDir() {
   return dir / "data";
 }
 
-// Opens the script for one pass over it; standard input is read once and kept for both.
+// The script, opened once: a pipe, a FIFO or standard input is read as the run goes.
 std::unique_ptr<std::istream> OpenScript(const std::string& name) {
-  static std::string stdinText;
-  static bool stdinRead = false;
-  if (name == "-") {
-    if (!stdinRead) {
-      stdinText.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    }
-    stdinRead = true;
-    return std::make_unique<std::istringstream>(stdinText);
-  }
+  if (name == "-") return std::make_unique<std::istream>(std::cin.rdbuf());
   auto in = std::make_unique<std::ifstream>(name, std::ios::binary);
   if (!*in) return nullptr;
   return in;
@@ -82,7 +78,23 @@ std::unique_ptr<std::istream> OpenScript(const std::string& name) {
 
 }  // namespace
 
+extern "C" void OnEndSignal(int) { Host::RequestEnd(); }
+
+// A printer or a script on a pipe whose other end is gone gives EPIPE, a fault like any
+// other, not death by SIGPIPE. SIGTERM and SIGHUP end the run at its next poll, as closing
+// the window does.
+void InstallSignalHandlers() {
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction end {};
+  end.sa_handler = OnEndSignal;
+  sigemptyset(&end.sa_mask);
+  sigaction(SIGTERM, &end, nullptr);
+  sigaction(SIGHUP, &end, nullptr);
+}
+
 int main(int argc, char** argv) {
+  InstallSignalHandlers();
+  std::ios::sync_with_stdio(false);  // a script on standard input is read a byte at a time
   std::vector<std::string> args(argv + 1, argv + argc);
   WindowOptions window;
   bool headless = false;
@@ -136,21 +148,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Host> host;
   if (headless) {
-    // The whole script is checked before the run; the run then reads it as it goes.
-    auto check = OpenScript(script);
-    std::optional<ScriptError> err;
-    if (check) err = CheckScript(*check);
-    if (!check || check->bad()) {
-      std::cerr << "malerik: cannot read the script " << script << "\n";
-      return 2;
-    }
-    if (err) {
-      std::cerr << script << ":" << err->lineNumber << ": " << err->message << "\n";
-      return 2;
-    }
     auto run = OpenScript(script);
     if (!run) {
-      std::cerr << "malerik: cannot read the script " << script << "\n";
+      std::cerr << "malerik: cannot read the script " << script << ": " << std::strerror(errno) << "\n";
       return 2;
     }
     host = std::make_unique<HeadlessHost>(ReadScriptLines(std::move(run)), script);

@@ -2,6 +2,7 @@
 // printer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -87,10 +88,37 @@ TEST(CommandLine, DrivesAndThePrinterGoWhereTheyAreMapped) {
   EXPECT_EQ(fs::file_size(floppy / "bild.tgn", ec), 527092u) << "the picture on E:";
   EXPECT_FALSE(fs::exists(dir / "bild.tgn"));
   fs::create_directories(dir / "out");
-  Ran printed = Malerik("--headless --script - --printer out/prn.txt", dir, QuickPrint(PastTitle() + Item(560)));
+  Ran printed =
+      Malerik("--headless --script - --printer out/prn.txt", dir, QuickPrint(PastTitle() + Item(560)));
   EXPECT_EQ(printed.status, 3) << printed.err;
   EXPECT_EQ(fs::file_size(dir / "out" / "prn.txt", ec), 263546u) << "the printer";
   EXPECT_FALSE(fs::exists(dir / "lpt1.txt"));
+}
+
+// SIGTERM ends a run as closing the window does (status 0). A temporary file of a save
+// that was killed is removed at the next save of that name; one of a running save is not.
+TEST(CommandLine, TerminationAndTheTemporariesOfKilledSaves) {
+  fs::path dir = TempDir();
+  std::ofstream(dir / "t.sh") << "cd '" << dir.string() << "'\nprintf 'wait 1000000000\\n' | '"
+                              << MALERIK_BUILD_DIR
+                              << "/malerik' --headless --script - & sleep 0.5\nkill -TERM $!\nwait $!\n";
+  int rc = std::system(("timeout 20 bash '" + (dir / "t.sh").string() + "'").c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0);
+
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const fs::path stale = dir / (".hus.tgn.tmp-" + std::to_string(gone) + "-1");
+  const fs::path live = dir / (".hus.tgn.tmp-" + std::to_string(getpid()) + "-2");
+  std::ofstream(stale) << "half a picture";
+  std::ofstream(live) << "a save under way";
+  RunOptions o;
+  o.workDir = dir;
+  RunScript(Save(PastTitle(), "hus", o) + "wait 20\n", o);
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(dir / "hus.tgn", ec), 527092u);
+  EXPECT_FALSE(fs::exists(stale)) << "the killed save's temporary";
+  EXPECT_TRUE(fs::exists(live)) << "a running save's temporary";
 }
 
 }  // namespace

@@ -69,8 +69,11 @@ void ReportFileError(const std::string& operation, int dosError) {
   std::string text =
       operation + ": " + FileErrorText(dosError) + " (fejl " + std::to_string(dosError) + "). Tryk en tast.";
   OutTextXY(0, kMenuRowY, text);
-  // The message stays until a key or a press; a press is waited out so that it does not
-  // act on the line drawn next.
+  // The message stays until a key or a new press. The press that started the operation (one
+  // held on "(Print)", say) does not count, however long it is held: it is waited out first.
+  // The new press is waited out too, so that it does not act on the line drawn next.
+  while (!ButtonUp(7)) {
+  }
   for (;;) {
     if (KeyPressed()) {
       ReadKey();

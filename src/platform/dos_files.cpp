@@ -1,7 +1,9 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -151,10 +153,50 @@ int DosFiles::Resolve(const std::string& dosName, fs::path& out, bool mustExist)
   return kDosOk;
 }
 
+namespace {
+
+// Only a regular file is read: a FIFO would block for ever, a device (/dev/zero) or a file
+// of /proc or /sys (regular, but of size 0 whatever it holds) has no size that says what is
+// in it. Opened without blocking, so that opening a FIFO returns at once; errno tells why
+// not (EACCES for what is not a regular file).
+int OpenRegularForReading(const fs::path& p) {
+  constexpr decltype(statfs::f_type) kProcMagic = 0x9FA0, kSysMagic = 0x62656572;
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  struct statfs fsInfo {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fsInfo) != 0 ||
+      fsInfo.f_type == kProcMagic || fsInfo.f_type == kSysMagic) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// A replacement is written to ".NAME.tmp-PID-N" beside its target. One left by a program
+// that is gone (killed in the middle of a save) is removed at the next save of that name;
+// one of a program still running is its own.
+std::string TempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
+void RemoveStaleTemporaries(const fs::path& target) {
+  std::error_code ec;
+  const std::string prefix = TempPrefix(target);
+  for (const auto& e : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> DosFiles::ReadWholeFile(const std::string& dosName) const {
   fs::path p;
   if (Resolve(dosName, p, true) != kDosOk) return std::nullopt;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularForReading(p);
   if (fd < 0) return std::nullopt;
   std::vector<uint8_t> data;
   uint8_t buf[65536];
@@ -185,9 +227,7 @@ int DosFiles::OpenRead(const std::string& dosName, int& handle) {
   if (files_.size() >= kMaxOpenFiles) return kTooManyOpenFiles;
   fs::path p;
   if (int e = Resolve(dosName, p, true)) return e;
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) return kAccessDenied;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularForReading(p);
   if (fd < 0) return ErrnoToDos(errno, false);
   handle = NewHandle({fd, {}, {}});
   return kDosOk;
@@ -262,9 +302,10 @@ int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
     }
   }
   fs::path dir = target.parent_path();
+  RemoveStaleTemporaries(target);
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temp = dir / ("." + target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
+    fs::path temp = dir / (TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle = NewHandle({fd, temp, target});
@@ -313,8 +354,11 @@ void DosFiles::AbortReplacement(int handle) { Close(handle); }
 int DosFiles::PrinterWrite(const void* buf, size_t n) {
   if (!printerOpen_) return kInvalidHandle;
   if (printerFd_ < 0) {
-    printerFd_ = ::open(printerPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // Without blocking: a FIFO that nobody reads fails at once (ENXIO) instead of freezing
+    // the program. Once open, writes wait for the reader as a printer's would.
+    printerFd_ = ::open(printerPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
     if (printerFd_ < 0) return kDeviceWriteFault;
+    ::fcntl(printerFd_, F_SETFL, ::fcntl(printerFd_, F_GETFL) & ~O_NONBLOCK);
   }
   const auto* p = static_cast<const uint8_t*>(buf);
   size_t put = 0;
@@ -322,6 +366,7 @@ int DosFiles::PrinterWrite(const void* buf, size_t n) {
     ssize_t w = ::write(printerFd_, p + put, n - put);
     if (w < 0) {
       if (errno == EINTR) continue;
+      // A pipe whose reader went away (EPIPE; SIGPIPE is ignored) is a fault like any other.
       return errno == ENOSPC ? kPrinterOutOfPaper : kDeviceWriteFault;
     }
     put += size_t(w);

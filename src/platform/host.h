@@ -1,6 +1,7 @@
 // The narrow interface between the emulated PC and whatever shows it: a window or a script.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,14 @@ class Host {
   // A line of text on the text screen (console output of the program or the run-time).
   virtual void ConsoleLine(const std::string& line);
 
+  // Asked from outside to end (SIGTERM, SIGHUP): safe to call from a signal handler. The run
+  // ends at the next poll as a close of the window does, so a save under way completes.
+  static void RequestEnd() { endRequested_ = 1; }
+  static bool EndRequested() { return endRequested_ != 0; }
+
  protected:
   Machine* machine_ = nullptr;
+
+ private:
+  static inline volatile std::sig_atomic_t endRequested_ = 0;
 };

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -171,6 +173,68 @@ TEST(PictureFile, EveryFaultSaysWhatWentWrongAndLosesNothing) {
   full.printer = "/dev/full";
   EXPECT_TRUE(Row(RunScript(QuickPrint(PastTitle() + Item(560)), full)) ==
               MessageRow("Print: printeren mangler papir (fejl 159). Tryk en tast."));
+}
+
+// Names that are no picture: a FIFO nobody writes, devices that claim a size of 0, a /proc
+// file. Each is refused with a message, at once, and the Canvas is kept.
+TEST(PictureFile, OnlyARegularFileIsAPicture) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  ASSERT_EQ(mkfifo((dir / "ror.tgn").c_str(), 0644), 0);
+  for (const char* device : {"/dev/zero", "/dev/urandom", "/dev/null", "/proc/self/status"}) {
+    fs::create_symlink(device, dir / (std::string(fs::path(device).filename()) + ".tgn"));
+  }
+  const RunResult picture = RunScript(Picture(), o);
+  for (const char* name : {"ror", "zero", "urandom", "null", "status"}) {
+    RunResult shown = RunScript(Picture() + Load(name), o);
+    EXPECT_EQ(shown.exitCode, 3) << name;
+    EXPECT_TRUE(Row(shown) ==
+                MessageRow("Hent " + std::string(name) + ".tgn: adgang n\x91gtet (fejl 5). Tryk en tast."))
+        << name << "\n"
+        << Row(shown) << "\n"
+        << MessageRow("Hent " + std::string(name) + ".tgn: adgang n\x91gtet (fejl 5). Tryk en tast.");
+    EXPECT_EQ(
+        FirstDifference(shown.screen, picture.screen, 640, [](int, int y) { return y < 30 || y > 460; }), "")
+        << name;
+  }
+}
+
+// The message of a failed print stays while the press that started it is held, and after
+// its release, until a key or a new press.
+TEST(Printing, AFailureStaysUntilANewPressOrAKey) {
+  RunOptions full;
+  full.printer = "/dev/full";
+  const std::string message = MessageRow("Print: printeren mangler papir (fejl 159). Tryk en tast.");
+  std::string held = PastTitle() + Item(560) + "move 160 473\nwait 5\npress left\nwait 400\n";
+  EXPECT_TRUE(Row(RunScript(held, full)) == message) << "while held";
+  EXPECT_TRUE(Row(RunScript(held + "release left\nwait 200\n", full)) == message) << "after the release";
+  RunResult pressed =
+      RunScript(held + "release left\nwait 20\nmove 300 200\nwait 5\n" + Click(300, 200) + "wait 20\n", full);
+  EXPECT_FALSE(Row(pressed) == message) << "a new press ends it";
+}
+
+// A printer that is a FIFO nobody reads fails at once; one whose reader goes away in the
+// middle of a page is a printer fault too (EPIPE), not the end of the program.
+TEST(Printing, PipesThatGoNowhere) {
+  fs::path dir = TempDir();
+  ASSERT_EQ(mkfifo((dir / "lp").c_str(), 0644), 0);
+  RunOptions o;
+  o.workDir = dir;
+  o.printer = dir / "lp";
+  // A press held on "(Print)" meets the fault once: the message waits for the press to end.
+  EXPECT_TRUE(Row(RunScript(PastTitle() + Item(560) + Item(160), o)) ==
+              MessageRow("Print: skrivefejl (fejl 160). Tryk en tast."));
+
+  std::string script =
+      PastTitle() + Item(560) + Item(160) + "key 32\nwait 30\n" + Item(20) + Item(20) + Item(20);
+  WriteBytes(dir / "s.txt", std::vector<uint8_t>(script.begin(), script.end()));
+  std::ofstream(dir / "run.sh") << "cd '" << dir.string() << "' && '" << MALERIK_BUILD_DIR
+                                << "/malerik' --headless --script s.txt --printer /dev/stdout | head -c 100 "
+                                   ">/dev/null\nexit ${PIPESTATUS[0]}\n";
+  int rc = std::system(("bash " + (dir / "run.sh").string()).c_str());
+  EXPECT_TRUE(WIFEXITED(rc)) << rc;
+  EXPECT_EQ(WEXITSTATUS(rc), 0) << "ended by (Slut) after the fault, not by SIGPIPE (141)";
 }
 
 TEST(PictureFile, FullDiskLeavesTheEarlierFile) {

@@ -130,8 +130,9 @@ class RandomSession {
               : where < 85 ? Pick(0, 639)
                            : Pick(-20, 660);
       int y = where < 50 ? Pick(37, 457) : where < 85 ? Pick(471, 478) : Pick(-20, 500);
-      // A held button never reaches "(Slut)": only a press of one poll goes there.
-      if (down_ && InQuitCorner(x, y)) y = Pick(37, 457);
+      // A held button never reaches "(Slut)": only a press of one poll goes there. The program
+      // reads x and y in polls of their own, so a loop may see the old x with the new y.
+      if (down_ && (InQuitCorner(x, y) || InQuitCorner(x_, y) || InQuitCorner(x, y_))) y = Pick(37, 457);
       Move(x, y);
     } else if (roll < 45) {
       if (InQuitCorner(x_, y_) && QuitActive()) {
@@ -143,8 +144,11 @@ class RandomSession {
         Wait(Pick(1, 2));
         Push(ScriptLine::Release, 0);
       } else {
+        // A hand lets the press be read before it moves on: a move in the same poll would be
+        // read as y after it with x before it, which may land on "(Slut)".
         Push(ScriptLine::Press, 0);
         down_ = true;
+        Wait(Pick(8, 20));
       }
     } else if (roll < 60) {
       Push(ScriptLine::Release, 0);

@@ -18,7 +18,13 @@ HeadlessHost::HeadlessHost(std::function<std::optional<ScriptLine>()> next, std:
 
 bool HeadlessHost::LineLeft() {
   if (!pending_ && !ended_) {
-    pending_ = next_();
+    try {
+      pending_ = next_();
+    } catch (const ScriptError& e) {
+      // A bad line found as the run reaches it: named as before the run, status 2.
+      std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), e.lineNumber, e.message.c_str());
+      throw ProgramEnd{2};
+    }
     ended_ = !pending_;
   }
   return pending_.has_value();
@@ -30,6 +36,7 @@ void HeadlessHost::ConsoleLine(const std::string& line) {
 }
 
 void HeadlessHost::BeforePoll() {
+  if (EndRequested()) throw ProgramEnd{0};
   ++polls;
   if (waiting_ == 0 && !LineLeft()) throw ProgramEnd{3};
   while (waiting_ == 0 && LineLeft()) {

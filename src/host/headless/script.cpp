@@ -27,24 +27,17 @@ int ButtonOf(const std::string& s) {
 
 }  // namespace
 
-// Parses every line of in, keeping the commands in out when it is given.
-static std::optional<ScriptError> ParseLines(std::istream& in, std::vector<ScriptLine>* out) {
+std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
+  std::istringstream in(text);
   std::string raw;
   int n = 0;
   while (std::getline(in, raw)) {
     std::optional<ScriptLine> l;
     if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
-    if (l && out) out->push_back(std::move(*l));
+    if (l) out.push_back(std::move(*l));
   }
   return std::nullopt;
 }
-
-std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
-  std::istringstream in(text);
-  return ParseLines(in, &out);
-}
-
-std::optional<ScriptError> CheckScript(std::istream& in) { return ParseLines(in, nullptr); }
 
 std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> lines) {
   auto all = std::make_shared<std::vector<ScriptLine>>(std::move(lines));
@@ -59,12 +52,22 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
   std::shared_ptr<std::istream> stream(std::move(in));
   int n = 0;
   return [stream, n]() mutable -> std::optional<ScriptLine> {
-    std::string raw;
-    while (std::getline(*stream, raw)) {
+    std::streambuf* buf = stream->rdbuf();
+    for (;;) {
+      // One line, read a byte at a time up to its end: a stream without line ends
+      // (/dev/zero) is a bad line after kMaxScriptLine bytes, not gigabytes first.
+      std::string raw;
+      int c = std::char_traits<char>::eof();
+      while ((c = buf->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
+        if (raw.size() == kMaxScriptLine)
+          throw ScriptError{n + 1, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes"};
+        raw.push_back(char(c));
+      }
+      if (c == std::char_traits<char>::eof() && raw.empty()) return std::nullopt;
       std::optional<ScriptLine> l;
-      if (!ParseScriptLine(std::move(raw), ++n, l) && l) return l;
+      if (auto err = ParseScriptLine(std::move(raw), ++n, l)) throw *err;
+      if (l) return l;
     }
-    return std::nullopt;
   };
 }
 

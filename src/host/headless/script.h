@@ -30,12 +30,13 @@ std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional
 // Parses a whole script; the first bad line gives an error.
 std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out);
 
-// Checks a whole script without keeping its lines.
-std::optional<ScriptError> CheckScript(std::istream& in);
-
 // The given commands one at a time.
 std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> lines);
 
-// The commands of a script one at a time, so that a long session needs no more memory than a
-// short one. Gives nothing at the end; lines that do not parse are skipped (check first).
+// The longest line a script may have.
+constexpr size_t kMaxScriptLine = 65536;
+
+// The commands of a script one at a time, each checked as it is read, so that a pipe starts
+// at once and an endless script needs no more memory than a short one. Gives nothing at the
+// end; throws the ScriptError of a bad line when it comes to it.
 std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in);

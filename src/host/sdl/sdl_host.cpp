@@ -233,6 +233,10 @@ void SdlHost::Pump(Clock::duration wait) {
 }
 
 void SdlHost::BeforePoll() {
+  if (EndRequested()) {
+    Record("# ended by a signal");
+    throw ProgramEnd{0};
+  }
   auto now = Clock::now();
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
   for (const InputEvent& e : input_.Poll()) Deliver(e);

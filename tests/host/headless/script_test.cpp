@@ -2,6 +2,12 @@
 #include "host/headless/script.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "harness.h"
 
 namespace {
 
@@ -66,6 +72,46 @@ TEST(ScriptLines, ParseOrSayWhatIsWrong) {
       {"jump 1", "error: unknown command 'jump'"},
   };
   for (const Case& c : kCases) EXPECT_EQ(Parsed(c.raw), c.parsed) << "line: " << c.raw;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a bash script in a fresh directory; its exit status, with what it wrote to out.txt.
+int Bash(const std::string& body, std::string* out = nullptr) {
+  fs::path dir = TempDir();
+  std::ofstream(dir / "t.sh") << "cd '" << dir.string() << "'\nM='" << MALERIK_BUILD_DIR << "/malerik'\n"
+                              << body;
+  int rc = std::system(
+      ("bash '" + (dir / "t.sh").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1").c_str());
+  if (out) {
+    std::ifstream in(dir / "out.txt");
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A script is read once, as the run goes: from a pipe, a FIFO and standard input alike.
+TEST(Scripts, PipesFifosAndEndlessInput) {
+  std::string out;
+  EXPECT_EQ(Bash("\"$M\" --headless --script <(printf 'wait 5\\n')\n"), 3) << "process substitution";
+  EXPECT_EQ(Bash("mkfifo s; printf 'wait 5\\n' >s &\ntimeout 10 \"$M\" --headless --script s\n"), 3)
+      << "a FIFO";
+  // Endless, on standard input: it starts at once and stays small; SIGTERM ends it with 0.
+  EXPECT_EQ(Bash("yes 'wait 1' | \"$M\" --headless --script - & sleep 1.5\n"
+                 "p=$(pgrep -n -f 'malerik --headless --script -')\n"
+                 "rss=$(awk '/VmRSS/ {print $2}' /proc/$p/status); echo rss=$rss\n"
+                 "kill -TERM $p; wait $!; s=$?; [ \"$rss\" -lt 65536 ] || exit 9; exit $s\n",
+                 &out),
+            0)
+      << out;
+  // No line ends at all: a script error after one long line, not gigabytes first.
+  EXPECT_EQ(Bash("timeout 10 \"$M\" --headless --script /dev/zero\n", &out), 2);
+  EXPECT_NE(out.find("/dev/zero:1: the line is longer than 65536 bytes"), std::string::npos) << out;
+  // A bad line found in the middle of a run still names its line.
+  EXPECT_EQ(Bash("printf 'wait 20\\nwait 3\\njump 1\\n' | \"$M\" --headless --script -\n", &out), 2);
+  EXPECT_NE(out.find("-:3: unknown command 'jump'"), std::string::npos) << out;
 }
 
 }  // namespace
