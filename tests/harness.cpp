@@ -138,13 +138,14 @@ std::string Grid(const RunResult& run, int x0, int y0, int x1, int y1) {
 std::string FirstDifference(const std::vector<uint8_t>& seen, const std::vector<uint8_t>& expected, int width,
                             const std::function<bool(int, int)>& skip) {
   if (seen.size() != expected.size()) {
-    return std::to_string(seen.size()) + " pixels where " + std::to_string(expected.size()) + " were expected";
+    return std::to_string(seen.size()) + " pixels where " + std::to_string(expected.size()) +
+           " were expected";
   }
   for (size_t i = 0; i < seen.size(); ++i) {
     int x = int(i % size_t(width)), y = int(i / size_t(width));
     if (seen[i] == expected[i] || (skip && skip(x, y))) continue;
-    return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-           std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
+    return "first difference at (" + std::to_string(x) + ", " + std::to_string(y) +
+           "): " + std::to_string(seen[i]) + " where " + std::to_string(expected[i]) + " was expected";
   }
   return "";
 }

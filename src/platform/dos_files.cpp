@@ -305,7 +305,8 @@ int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
   RemoveStaleTemporaries(target);
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temp = dir / (TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
+    fs::path temp =
+        dir / (TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle = NewHandle({fd, temp, target});
