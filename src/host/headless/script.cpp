@@ -59,8 +59,9 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
       std::string raw;
       int c = std::char_traits<char>::eof();
       while ((c = buf->sbumpc()) != std::char_traits<char>::eof() && c != '\n') {
-        if (raw.size() == kMaxScriptLine)
+        if (raw.size() == kMaxScriptLine) {
           throw ScriptError{n + 1, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes"};
+        }
         raw.push_back(char(c));
       }
       if (c == std::char_traits<char>::eof() && raw.empty()) return std::nullopt;
