@@ -78,14 +78,14 @@ Run Headless(const std::string& script) { return Exec({program, "--headless", "-
 class GapHost : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
-  void BeforePoll() override {
+  void BeforePoll(PollKind kind) override {
     auto now = Clock::now();
     if (polls >= from) {
       longest = std::max(longest, std::chrono::duration<double>(now - last).count());
       if (polls == from) firstAt = now;
       lastAt = now;
     }
-    HeadlessHost::BeforePoll();
+    HeadlessHost::BeforePoll(kind);
     last = Clock::now();
   }
   double longest = 0;

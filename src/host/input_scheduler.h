@@ -12,7 +12,7 @@
 #include <vector>
 
 struct InputEvent {
-  enum class Kind { Move, Press, Release, Keys, Break, Quit };
+  enum class Kind { Move, Press, Release, Keys, Break, Quit, Undo, Redo };
   Kind kind = Kind::Move;
   // Move: the place. Press and release: where the pointer was, or placed == false.
   int x = 0;

@@ -29,10 +29,35 @@ struct Messages {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-bool WriteAll(png_structp png, png_infop info, FILE* f, const uint8_t* pixels, int width, int height,
-              uint8_t* row) {
+struct Memory {
+  const uint8_t* data = nullptr;
+  size_t size = 0, at = 0;
+  std::vector<uint8_t>* out = nullptr;
+};
+
+void ReadMemory(png_structp png, png_bytep into, png_size_t n) {
+  auto* m = static_cast<Memory*>(png_get_io_ptr(png));
+  if (m->size - m->at < n) png_error(png, "the file ends early");
+  std::memcpy(into, m->data + m->at, n);
+  m->at += n;
+}
+
+void WriteMemory(png_structp png, png_bytep from, png_size_t n) {
+  static_cast<Memory*>(png_get_io_ptr(png))->out->insert(static_cast<Memory*>(png_get_io_ptr(png))->out->end(),
+                                                          from, from + n);
+}
+
+void FlushMemory(png_structp) {}
+
+// f, or the memory when f is null.
+bool WriteAll(png_structp png, png_infop info, FILE* f, Memory* memory, const uint8_t* pixels, int width,
+              int height, uint8_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
+  if (f) {
+    png_init_io(png, f);
+  } else {
+    png_set_write_fn(png, memory, WriteMemory, FlushMemory);
+  }
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color pal[16];
@@ -48,10 +73,14 @@ bool WriteAll(png_structp png, png_infop info, FILE* f, const uint8_t* pixels, i
 }
 
 // The header, with the transforms to 8-bit RGB; the size and the bytes of a row.
-bool ReadHeader(png_structp png, png_infop info, FILE* f, png_uint_32& width, png_uint_32& height,
-                size_t& rowBytes) {
+bool ReadHeader(png_structp png, png_infop info, FILE* f, Memory* memory, png_uint_32& width,
+                png_uint_32& height, size_t& rowBytes) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, f);
+  if (f) {
+    png_init_io(png, f);
+  } else {
+    png_set_read_fn(png, memory, ReadMemory);
+  }
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   png_set_expand(png);
@@ -93,7 +122,7 @@ bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, 
     error = "out of memory";
     return false;
   }
-  bool ok = WriteAll(png, info, file.f, pixels, width, height, row.data());
+  bool ok = WriteAll(png, info, file.f, nullptr, pixels, width, height, row.data());
   png_destroy_write_struct(&png, &info);
   if (!ok || std::fflush(file.f) != 0 || std::ferror(file.f)) {
     error = "cannot write " + path + (ok ? std::string(": ") + std::strerror(errno) : "");
@@ -108,18 +137,10 @@ bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, 
   return true;
 }
 
-bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
-  File file;
-  file.f = std::fopen(path.c_str(), "rb");
-  if (!file.f) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  unsigned char sig[8];
-  if (std::fread(sig, 1, 8, file.f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
-    error = path + " is not a PNG file";
-    return false;
-  }
+namespace {
+
+// After the signature: from f, or from the memory when f is null.
+bool ReadImage(FILE* f, Memory* memory, const std::string& name, RgbImage& image, std::string& error) {
   Messages messages;
   std::vector<png_bytep> rows;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, OnError, OnWarning);
@@ -133,7 +154,7 @@ bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   png_uint_32 width = 0, height = 0;
   size_t rowBytes = 0;
-  bool ok = ReadHeader(png, info, file.f, width, height, rowBytes);
+  bool ok = ReadHeader(png, info, f, memory, width, height, rowBytes);
   if (ok && rowBytes == size_t(width) * 3) {
     image.width = int(width);
     image.height = int(height);
@@ -148,10 +169,54 @@ bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
     bool tooLarge = messages.error.find("exceeds user limit") != std::string::npos;
-    error = tooLarge ? path + " is too large: at most " + std::to_string(kMaxPngSide) + " x " +
+    error = tooLarge ? name + " is too large: at most " + std::to_string(kMaxPngSide) + " x " +
                            std::to_string(kMaxPngSide) + " pixels"
-                     : path + " is a damaged PNG file";
+                     : name + " is a damaged PNG file";
     image = RgbImage{};
   }
+  return ok;
+}
+
+}  // namespace
+
+bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
+  File file;
+  file.f = std::fopen(path.c_str(), "rb");
+  if (!file.f) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  unsigned char sig[8];
+  if (std::fread(sig, 1, 8, file.f) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+    error = path + " is not a PNG file";
+    return false;
+  }
+  return ReadImage(file.f, nullptr, path, image, error);
+}
+
+bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbImage& image, std::string& error) {
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    error = name + " is not a PNG file";
+    return false;
+  }
+  Memory memory{bytes.data(), bytes.size(), 8, nullptr};
+  return ReadImage(nullptr, &memory, name, image, error);
+}
+
+bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out, std::string& error) {
+  Messages messages;
+  std::vector<uint8_t> row(static_cast<size_t>(width));
+  out.clear();
+  Memory memory{nullptr, 0, 0, &out};
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, OnError, OnWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    error = "out of memory";
+    return false;
+  }
+  bool ok = WriteAll(png, info, nullptr, &memory, pixels, width, height, row.data());
+  png_destroy_write_struct(&png, &info);
+  if (!ok) error = "cannot make the PNG: " + messages.error;
   return ok;
 }

@@ -342,6 +342,7 @@ int DosFiles::CommitReplacement(int handle) {
     fs::remove(file.temp, ec);
     return err;
   }
+  ++commits_;
   int dfd = ::open(file.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

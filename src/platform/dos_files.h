@@ -59,6 +59,8 @@ class DosFiles {
   // a failed Commit) leaves the old file as it was and nothing else behind.
   int CreateReplacement(const std::string& dosName, int& handle);
   int CommitReplacement(int handle);
+  // How many replacements were put in place so far (hosts: the picture was saved).
+  long Commits() const { return commits_; }
   void AbortReplacement(int handle);
 
   // The printer port. Open marks the channel open (nothing reaches the host yet); the host
@@ -81,4 +83,5 @@ class DosFiles {
   fs::path printerPath_;
   bool printerOpen_ = false;
   int printerFd_ = -1;
+  long commits_ = 0;
 };

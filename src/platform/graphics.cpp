@@ -149,8 +149,19 @@ void Graphics::CloseGraph() {
 // --- Pixels -----------------------------------------------------------------------------
 
 void Graphics::Changed() {
+  if (dirty_) ++changes_;
   if (dirty_ && host_) host_->ScreenChanged();
   dirty_ = false;
+}
+
+void Graphics::RestoreRow(int y, const uint8_t* colours) {
+  if (y < 0 || y >= kHeight) return;
+  uint8_t* row = &pixels_[size_t(y) * kWidth];
+  if (std::memcmp(row, colours, kWidth) != 0) {
+    for (int x = 0; x < kWidth; ++x) row[x] = colours[x] & 15;
+    dirty_ = true;
+  }
+  Changed();
 }
 
 void Graphics::Set(int x, int y, uint8_t c) {

@@ -64,6 +64,10 @@ class Graphics {
   void GetPixelRow(int x, int y, uint8_t* colors, size_t n) const;
 
   // What the hosts show and the dumps write.
+  // Hosts: how often the screen changed so far (a count that only grows), and a whole row
+  // put back as it was (undo), outside the program's drawing state.
+  uint64_t ChangeCount() const { return changes_; }
+  void RestoreRow(int y, const uint8_t* colours);
   const uint8_t* Pixels() const { return pixels_.data(); }
 
   // Width and height in pixels of a text in the current text style (horizontal extent
@@ -87,6 +91,7 @@ class Graphics {
   void OutBitmapText(int x, int y, const std::string& text);
   void OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f);
   void Changed();
+  uint64_t changes_ = 0;
 
   Host* host_;
   FileReader reader_;

@@ -20,7 +20,8 @@ class Host {
 
   // Called before each poll of the mouse or the keyboard. It delivers input to the machine
   // and may end the run (by throwing ProgramEnd) when the input is used up.
-  virtual void BeforePoll() = 0;
+  enum class PollKind { Mouse, Keyboard };
+  virtual void BeforePoll(PollKind kind) = 0;
 
   // The screen's pixels changed.
   virtual void ScreenChanged() {}

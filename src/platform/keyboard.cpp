@@ -4,13 +4,13 @@
 #include "platform/runtime.h"
 
 bool Keyboard::KeyPressed() {
-  if (host_) host_->BeforePoll();
+  if (host_) host_->BeforePoll(Host::PollKind::Keyboard);
   return !buffer_.empty();
 }
 
 uint8_t Keyboard::ReadKey() {
   for (;;) {
-    if (host_) host_->BeforePoll();
+    if (host_) host_->BeforePoll(Host::PollKind::Keyboard);
     if (breakPending_) {
       breakPending_ = false;
       Runtime::Halt(255);

@@ -39,7 +39,7 @@ void MouseDriver::HideCursor() {
 }
 
 void MouseDriver::GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-  if (host_) host_->BeforePoll();
+  if (host_) host_->BeforePoll(Host::PollKind::Mouse);
   bx = buttons_;
   cx = uint16_t(x_);
   dx = uint16_t(y_);

@@ -29,6 +29,10 @@ std::string Name(const InputEvent& e) {
       return "break";
     case E::Kind::Quit:
       return "quit";
+    case E::Kind::Undo:
+      return "undo";
+    case E::Kind::Redo:
+      return "redo";
   }
   return "?";
 }

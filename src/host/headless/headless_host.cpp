@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
+#include "host/picture_files.h"
 #include "host/png_image.h"
 #include "platform/machine.h"
+
+namespace fs = std::filesystem;
 
 HeadlessHost::HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName)
     : HeadlessHost(ServeLines(std::move(lines)), std::move(scriptName)) {}
@@ -35,7 +39,7 @@ void HeadlessHost::ConsoleLine(const std::string& line) {
   if (echoConsole) Host::ConsoleLine(line);
 }
 
-void HeadlessHost::BeforePoll() {
+void HeadlessHost::BeforePoll(PollKind kind) {
   if (EndRequested()) throw ProgramEnd{0};
   ++polls;
   if (waiting_ == 0 && !LineLeft()) throw ProgramEnd{3};
@@ -49,6 +53,7 @@ void HeadlessHost::BeforePoll() {
     }
   }
   if (waiting_ > 0) --waiting_;
+  net_.AtPoll(kind, *machine_);
 }
 
 void HeadlessHost::Apply(const ScriptLine& l) {
@@ -79,6 +84,26 @@ void HeadlessHost::Apply(const ScriptLine& l) {
         std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
         throw ProgramEnd{2};
       }
+      break;
+    }
+    case ScriptLine::Undo:
+      net_.Request({HostAction::Kind::Undo, {}, {}});
+      break;
+    case ScriptLine::Redo:
+      net_.Request({HostAction::Kind::Redo, {}, {}});
+      break;
+    case ScriptLine::Open: {
+      // A name relative to the script's own directory, so that a recording and the pictures
+      // kept beside it replay from anywhere.
+      fs::path p(l.path);
+      if (p.is_relative() && scriptName_ != "-") p = fs::path(scriptName_).parent_path() / p;
+      HostAction a{HostAction::Kind::Open, {}, p.string()};
+      std::string error;
+      if (!ReadPictureFile(p.string(), a.canvas, error)) {
+        std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
+        throw ProgramEnd{2};
+      }
+      net_.Request(std::move(a));
       break;
     }
     case ScriptLine::Wait:

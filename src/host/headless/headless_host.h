@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless/script.h"
+#include "host/safety_net.h"
 #include "platform/host.h"
 
 class HeadlessHost : public Host {
@@ -16,7 +17,7 @@ class HeadlessHost : public Host {
   HeadlessHost(std::function<std::optional<ScriptLine>()> next, std::string scriptName);
 
   bool OpenDisplay() override { return displayAvailable; }
-  void BeforePoll() override;
+  void BeforePoll(PollKind kind) override;
   void ConsoleLine(const std::string& line) override;
 
   // Tests: whether InitGraph finds a screen, and what reached the text screen.
@@ -24,6 +25,9 @@ class HeadlessHost : public Host {
   std::vector<std::string> console;
   bool echoConsole = true;
   long long polls = 0;
+
+  // Undo, redo and pictures opened, as in the window.
+  SafetyNet& Net() { return net_; }
 
  private:
   void Apply(const ScriptLine& l);
@@ -33,6 +37,7 @@ class HeadlessHost : public Host {
   std::optional<ScriptLine> pending_;
   bool ended_ = false;
   std::string scriptName_;
+  SafetyNet net_;
   long long waiting_ = 0;
 };
 

@@ -130,12 +130,15 @@ std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional
   } else if (cmd == "break") {
     if (w.size() != 1) return ScriptError{n, "break takes nothing"};
     l.kind = ScriptLine::Break;
-  } else if (cmd == "dump" || cmd == "shot") {
+  } else if (cmd == "undo" || cmd == "redo") {
+    if (w.size() != 1) return ScriptError{n, cmd + " takes nothing"};
+    l.kind = cmd == "undo" ? ScriptLine::Undo : ScriptLine::Redo;
+  } else if (cmd == "dump" || cmd == "shot" || cmd == "open") {
     std::string rest = line.substr(line.find(cmd) + cmd.size());
     size_t s = rest.find_first_not_of(" \t");
     size_t e = rest.find_last_not_of(" \t");
     if (s == std::string::npos) return ScriptError{n, cmd + " takes a file name"};
-    l.kind = cmd == "dump" ? ScriptLine::Dump : ScriptLine::Shot;
+    l.kind = cmd == "dump" ? ScriptLine::Dump : cmd == "shot" ? ScriptLine::Shot : ScriptLine::Open;
     l.path = rest.substr(s, e - s + 1);
   } else {
     return ScriptError{n, "unknown command '" + cmd + "'"};

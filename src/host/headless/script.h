@@ -10,13 +10,13 @@
 #include <vector>
 
 struct ScriptLine {
-  enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot } kind;
+  enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot, Undo, Redo, Open } kind;
   int lineNumber = 0;
   int x = 0, y = 0;     // Move
   int button = 0;       // Press, Release: 0 left, 1 right, 2 middle
   long long count = 0;  // Wait
   std::string bytes;    // Key and type: code page 865 codes
-  std::string path;     // Dump, Shot
+  std::string path;     // Dump, Shot, Open
 };
 
 struct ScriptError {

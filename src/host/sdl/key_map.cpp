@@ -16,6 +16,20 @@ KeyResult MapKeyDown(int32_t sym, int32_t scancode, uint16_t mod) {
     r.kind = KeyResult::ToggleFullscreen;
     return r;
   }
+  // The host's own chords: they never reach the program.
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  if (ctrl && !alt && sym == SDLK_z) {
+    r.kind = shift ? KeyResult::Redo : KeyResult::Undo;
+    return r;
+  }
+  if (ctrl && !alt && sym == SDLK_y) {
+    r.kind = KeyResult::Redo;
+    return r;
+  }
+  if (sym == SDLK_PRINTSCREEN) {
+    r.kind = KeyResult::Screenshot;
+    return r;
+  }
   // Ctrl-Break: Ctrl+Pause, or Ctrl+Alt+B on keyboards without a Pause key.
   if ((ctrl && sym == SDLK_PAUSE) || (ctrl && alt && sym == SDLK_b)) {
     r.kind = KeyResult::Break;

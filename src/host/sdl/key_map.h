@@ -5,7 +5,7 @@
 #include <vector>
 
 struct KeyResult {
-  enum Kind { None, Codes, Break, ToggleFullscreen } kind = None;
+  enum Kind { None, Codes, Break, ToggleFullscreen, Undo, Redo, Screenshot } kind = None;
   std::vector<uint8_t> codes;  // character codes for the type-ahead buffer
 };
 

@@ -3,13 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
+#include "files/picture_format.h"
+#include "host/picture_files.h"
 #include "host/png_image.h"
+#include "host/user_dirs.h"
 #include "host/sdl/key_map.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,6 +129,48 @@ void SdlHost::Record(const std::string& line) {
   if (!record_) recordOk_ = false;
 }
 
+// An action carried out is written as the line that asks for it; an opened picture is kept
+// beside the recording, so that the replay needs nothing else.
+void SdlHost::RecordAction(const HostAction& a) {
+  if (!record_.is_open()) return;
+  if (a.kind != HostAction::Kind::Open) {
+    Record(a.ScriptLine());
+    return;
+  }
+  fs::path rec(options_.recordPath);
+  std::string name = rec.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";
+  std::string error;
+  if (!WriteReplacing((rec.parent_path() / name).string(), EncodePicture(a.canvas), error)) recordOk_ = false;
+  Record(a.ScriptLine(name));
+}
+
+void SdlHost::Title(const std::string& text) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, text.c_str());
+  titleUntil_ = Clock::now() + 4s;
+}
+
+// The screen without the pointer as a PNG in the user's pictures directory; the title says
+// where for a few seconds.
+void SdlHost::Screenshot() {
+  if (!machine_) return;
+  std::string error;
+  fs::path dir = PicturesDirectory();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::time_t t = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+  fs::path file = dir / ("malerik-" + std::string(stamp) + ".png");
+  for (int n = 2; fs::exists(file, ec); ++n) file = dir / ("malerik-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  if (WritePalettePng(file.string(), machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight, error)) {
+    Title("Malerik: " + file.string());
+  } else {
+    std::fprintf(stderr, "malerik: %s\n", error.c_str());
+    Title("Malerik: " + error);
+  }
+}
+
 Letterbox SdlHost::Box() const {
   int pw = Graphics::kWidth, ph = Graphics::kHeight, ww = 0, wh = 0;
   if (window_) {
@@ -163,6 +212,10 @@ void SdlHost::Receive(const SDL_Event& e) {
         input_.Push(InputEvent::Of(InputEvent::Kind::Break));
       } else if (k.kind == KeyResult::Codes) {
         input_.Push(InputEvent::Key(k.codes));
+      } else if (k.kind == KeyResult::Undo || k.kind == KeyResult::Redo) {
+        input_.Push(InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
+      } else if (k.kind == KeyResult::Screenshot) {
+        Screenshot();
       }
       lastInput_ = Clock::now();
       break;
@@ -181,6 +234,21 @@ void SdlHost::Receive(const SDL_Event& e) {
       forceShow_ = true;
       dirty_ = true;
       break;
+    case SDL_DROPFILE: {
+      // A picture dropped on the window opens as one named on the command line does.
+      std::string path = e.drop.file ? e.drop.file : "";
+      SDL_free(e.drop.file);
+      HostAction a{HostAction::Kind::Open, {}, path};
+      std::string error;
+      if (ReadPictureFile(path, a.canvas, error)) {
+        net_.Request(std::move(a));
+      } else {
+        std::fprintf(stderr, "malerik: %s\n", error.c_str());
+        Title("Malerik: " + error);
+      }
+      lastInput_ = Clock::now();
+      break;
+    }
     default:
       break;
   }
@@ -222,6 +290,10 @@ void SdlHost::Deliver(const InputEvent& e) {
       m.keyboard.Break();
       Record("break");
       break;
+    case InputEvent::Kind::Undo:
+    case InputEvent::Kind::Redo:
+      net_.Request({e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
+      break;
   }
 }
 
@@ -232,14 +304,21 @@ void SdlHost::Pump(Clock::duration wait) {
   lastPump_ = Clock::now();
 }
 
-void SdlHost::BeforePoll() {
+void SdlHost::BeforePoll(PollKind kind) {
   if (EndRequested()) {
     Record("# ended by a signal");
     throw ProgramEnd{0};
   }
   auto now = Clock::now();
+  if (titleUntil_ != Clock::time_point{} && now > titleUntil_) {
+    SDL_SetWindowTitle(window_, "Malerik");
+    titleUntil_ = {};
+  }
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
   for (const InputEvent& e : input_.Poll()) Deliver(e);
+  if (machine_) {
+    for (const HostAction& a : net_.AtPoll(kind, *machine_)) RecordAction(a);
+  }
   PresentIfDue(true);
 
   // How long this poll may wait for input: long when nothing happens, never past a frame

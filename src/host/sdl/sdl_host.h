@@ -10,6 +10,7 @@
 
 #include "host/input_scheduler.h"
 #include "host/letterbox.h"
+#include "host/safety_net.h"
 #include "platform/host.h"
 
 struct SDL_Window;
@@ -28,13 +29,16 @@ class SdlHost : public Host {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void BeforePoll() override;
+  void BeforePoll(PollKind kind) override;
   void ScreenChanged() override;
   void GlyphDrawn() override;
   void PointerPlaced(int x, int y) override;
 
   // Whether the recording could be written in full.
   bool RecordingOk() const { return recordOk_; }
+
+  // Undo, redo and pictures opened (a file named on the command line, one dropped).
+  SafetyNet& Net() { return net_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -49,6 +53,9 @@ class SdlHost : public Host {
   void ToggleFullscreen();
   Letterbox Box() const;
   void Record(const std::string& line);
+  void RecordAction(const HostAction& a);
+  void Screenshot();
+  void Title(const std::string& text);
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
@@ -66,6 +73,9 @@ class SdlHost : public Host {
   Clock::time_point lastShow_{};
 
   InputScheduler input_;
+  SafetyNet net_;
+  int opened_ = 0;  // pictures kept beside the recording
+  Clock::time_point titleUntil_{};
   Clock::time_point lastInput_{};
   Clock::time_point lastPump_{};
   Clock::time_point paceUntil_{};

@@ -34,6 +34,12 @@ std::string Parsed(const std::string& raw) {
       return "break";
     case ScriptLine::Dump:
       return "dump [" + l->path + "]";
+    case ScriptLine::Undo:
+      return "undo";
+    case ScriptLine::Redo:
+      return "redo";
+    case ScriptLine::Open:
+      return "open [" + l->path + "]";
     case ScriptLine::Shot:
       return "shot [" + l->path + "]";
   }
@@ -58,6 +64,10 @@ TEST(ScriptLines, ParseOrSayWhatIsWrong) {
       {"type æøå ÆØÅ # kept", "codes 145 155 134 32 146 157 143 32 35 32 107 101 112 116"},
       {"dump  out file.bin ", "dump [out file.bin]"},
       {"break", "break"},
+      {"undo", "undo"},
+      {"redo  # again", "redo"},
+      {"open pictures/hus.png", "open [pictures/hus.png]"},
+      {"undo 2", "error: undo takes nothing"},
       {"move 1", "error: move takes two whole numbers: move X Y"},
       {std::string("move 1\0junk 2", 13), "error: the line holds a NUL byte"},
       {std::string("key 65\0", 7), "error: the line holds a NUL byte"},

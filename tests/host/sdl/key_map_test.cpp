@@ -23,7 +23,12 @@ TEST(KeyMap, KeysGiveThePcCodes) {
       {"Escape", SDLK_ESCAPE, 0, KeyResult::Codes, {27}},
       {"Tab", SDLK_TAB, 0, KeyResult::Codes, {9}},
       {"Ctrl+A", SDLK_a, KMOD_LCTRL, KeyResult::Codes, {1}},
-      {"Ctrl+Z", SDLK_z, KMOD_RCTRL, KeyResult::Codes, {26}},
+      {"Ctrl+X", SDLK_x, KMOD_RCTRL, KeyResult::Codes, {24}},
+      // The host's own: undo, redo and a screenshot never reach the program.
+      {"Ctrl+Z", SDLK_z, KMOD_RCTRL, KeyResult::Undo, {}},
+      {"Ctrl+Shift+Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT, KeyResult::Redo, {}},
+      {"Ctrl+Y", SDLK_y, KMOD_LCTRL, KeyResult::Redo, {}},
+      {"Print Screen", SDLK_PRINTSCREEN, 0, KeyResult::Screenshot, {}},
       {"F1", SDLK_F1, 0, KeyResult::Codes, {0, 59}},
       {"F10", SDLK_F10, 0, KeyResult::Codes, {0, 68}},
       {"F12", SDLK_F12, 0, KeyResult::Codes, {0, 134}},

@@ -1,0 +1,26 @@
+// Pictures from and to host files, for the hosts and the converter: a .tgn as the program
+// saves it, or a PNG of any size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/png_image.h"
+
+// The Canvas (626 x 421 colour indices) an image gives: a 640 x 480 screen shot its Canvas
+// area; any other size its top-left 626 x 421 pixels, black where it is smaller; each pixel
+// the nearest of the 16 colours.
+std::vector<uint8_t> CanvasFromImage(const RgbImage& image);
+
+// Reads at most `limit` bytes of a regular file or of standard input ("-"); false with a
+// message when it cannot, or when there is more than that.
+bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error);
+
+// The Canvas of a picture file: a PNG (by its signature) or a .tgn; false with a message.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std::string& error);
+
+// Writes bytes to path through a new temporary file beside it (unique, created exclusively)
+// that replaces it only when all is written; a path that is a directory or a file without
+// write permission is refused, never replaced. "-" writes to standard output.
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

@@ -1,0 +1,57 @@
+// What the hosts add around the program at its quiet polls: undo and redo of the picture, and
+// pictures opened from outside. A quiet poll is one of a menu or the main loop: a mouse poll
+// after a run of mouse polls with no button down. A drag holds a button; an entry, a
+// message and the title screen read the keyboard; so none of those is ever interrupted, and
+// the program never sees a picture change under a tool. Both hosts apply the same rule, so a
+// recording replays exactly.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/undo_history.h"
+#include "platform/host.h"
+
+class Machine;
+
+struct HostAction {
+  enum class Kind { Undo, Redo, Open } kind = Kind::Undo;
+  std::vector<uint8_t> canvas;  // Open: 626 x 421 colour indices
+  std::string source;           // Open: where the picture came from, for the recording
+
+  // The line of an event script that asks for it (for Open, naming `path`).
+  std::string ScriptLine(const std::string& path = "") const;
+};
+
+class SafetyNet {
+ public:
+  // Mouse polls in a row before one is quiet: more than a pass of any menu loop.
+  static constexpr int kQuietRun = 8;
+
+  void Request(HostAction action) { waiting_.push_back(std::move(action)); }
+  // Whether an action waits for a quiet poll; the hosts hold later input back until then,
+  // so that it applies to the picture as it was when it was asked for.
+  bool Waiting() const { return !waiting_.empty(); }
+
+  // At every poll, after its input: settles the picture's last change into a step and, at a
+  // quiet poll, carries out what waits. Returns what was carried out, in order.
+  std::vector<HostAction> AtPoll(Host::PollKind kind, Machine& m);
+
+  // Whether the picture changed since it was last saved to a file or opened (for the warning
+  // at the end of a session).
+  bool Unsaved() const { return unsaved_; }
+  void MarkSaved() { unsaved_ = false; }
+
+  const UndoHistory& History() const { return history_; }
+
+ private:
+  int mouseRun_ = 0;
+  std::deque<HostAction> waiting_;
+  UndoHistory history_;
+  bool unsaved_ = false;
+  long commits_ = 0;
+};
+
+// Paints a Canvas of 626 x 421 colour indices on the screen, as a load does.
+void PaintCanvas(Machine& m, const std::vector<uint8_t>& canvas);

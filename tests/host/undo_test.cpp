@@ -1,0 +1,93 @@
+// Undo and redo through the real program: each step undone gives the picture as it was
+// before it, redone the picture after it. The status strip and the menu row are the
+// program's own and are left out of the comparisons.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "host/undo_history.h"
+#include "platform/graphics.h"
+
+namespace {
+
+bool OutsidePicture(int, int y) { return y < UndoHistory::kTop || y > UndoHistory::kBottom; }
+
+std::string Drag(int x0, int y0, int x1, int y1) {
+  return "move " + std::to_string(x0) + " " + std::to_string(y0) + "\nwait 10\npress left\nwait 20\nmove " +
+         std::to_string(x1) + " " + std::to_string(y1) + "\nwait 20\nrelease left\nwait 30\n";
+}
+
+TEST(Undo, EachStepBackAndForth) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  const std::string start = PastTitle() + Drag(50, 60, 90, 120);  // a pen drag before each step
+  struct Step {
+    const char* name;
+    std::string before;  // leads to the menu the step is taken from
+    std::string step;
+  };
+  const Step kSteps[] = {
+      {"a line", Item(160) + Item(100) + Item(20), Drag(100, 100, 400, 300)},
+      {"a filled rectangle", Item(220) + Item(170) + Item(20), Drag(200, 150, 500, 400)},
+      {"a line drawn through from its menu", Item(160) + Item(100), Drag(120, 300, 600, 80)},
+      {"a text", Item(402) + Item(420) + "type Hej\nwait 10\n", "move 300 200\nwait 10\n" + Click(300, 200) + "wait 30\n"},
+      {"(Ny)", "", Item(625)},
+      {"a load", "", Load("hus") + "wait 30\n"},
+  };
+  // The picture loaded: another drawing, saved by a run of its own.
+  RunScript(Save(PastTitle() + Drag(400, 100, 600, 400), "hus", o) + "wait 30\n", o);
+  for (const Step& s : kSteps) {
+    SCOPED_TRACE(s.name);
+    const std::string before = start + s.before;
+    RunResult was = RunScript(before + "wait 30\n", o);
+    RunResult after = RunScript(before + s.step + "wait 30\n", o);
+    ASSERT_NE(FirstDifference(after.screen, was.screen, 640, OutsidePicture), "") << "the step changes nothing";
+    RunResult undone = RunScript(before + s.step + "undo\nwait 30\n", o);
+    EXPECT_EQ(FirstDifference(undone.screen, was.screen, 640, OutsidePicture), "") << "undone";
+    RunResult redone = RunScript(before + s.step + "undo\nwait 30\nredo\nwait 30\n", o);
+    EXPECT_EQ(FirstDifference(redone.screen, after.screen, 640, OutsidePicture), "") << "redone";
+  }
+}
+
+// Undo asked for in the middle of a drag waits for its end and then takes the drag back;
+// two undos take two steps back, and a new change drops what could be redone.
+TEST(Undo, DuringADragAndAfterANewChange) {
+  const std::string start = PastTitle() + Drag(50, 60, 90, 120);
+  RunResult one = RunScript(start + "wait 30\n");
+  const std::string during = "move 300 300\nwait 10\npress left\nwait 20\nmove 350 320\nwait 5\nundo\nwait 20\n"
+                             "move 400 330\nwait 20\nrelease left\nwait 30\n";
+  EXPECT_EQ(FirstDifference(RunScript(start + during).screen, one.screen, 640, OutsidePicture), "");
+
+  RunResult none = RunScript(PastTitle() + "wait 30\n");
+  RunResult both = RunScript(start + Drag(200, 200, 260, 260) + "undo\nwait 30\nundo\nwait 30\n");
+  EXPECT_EQ(FirstDifference(both.screen, none.screen, 640, OutsidePicture), "") << "two back";
+  RunResult newer = RunScript(start + Drag(200, 200, 260, 260) + "undo\nwait 30\n" + Drag(400, 400, 420, 410) +
+                              "redo\nwait 30\n");
+  RunResult expected = RunScript(start + Drag(400, 400, 420, 410));
+  EXPECT_EQ(FirstDifference(newer.screen, expected.screen, 640, OutsidePicture), "") << "nothing to redo";
+}
+
+// A thousand full-Canvas changes stay within the budget; the last hundred undo exactly.
+TEST(Undo, AThousandFullCanvasStepsStayWithinTheBound) {
+  Graphics g(nullptr, nullptr);
+  UndoHistory history;
+  history.Reset(g);
+  std::vector<std::vector<uint8_t>> pictures;
+  for (int i = 0; i < 1000; ++i) {
+    g.SetFillStyle(uint16_t(i % 12), uint16_t(1 + i % 15));
+    g.Bar(7, 37, 632, 457);
+    g.PutPixel(7 + i % 600, 40 + i % 400, 15);
+    ASSERT_TRUE(history.Settle(g));
+    pictures.emplace_back(g.Pixels(), g.Pixels() + 640 * 480);
+  }
+  EXPECT_LE(history.Bytes(), UndoHistory::kBudgetBytes);
+  EXPECT_GE(history.UndoSteps(), UndoHistory::kMinSteps);
+  RecordProperty("undo_bytes", int(history.Bytes()));
+  for (int back = 1; back <= 100; ++back) {
+    ASSERT_TRUE(history.Undo(g));
+    std::vector<uint8_t> now(g.Pixels(), g.Pixels() + 640 * 480);
+    ASSERT_EQ(FirstDifference(now, pictures[size_t(999 - back)]), "") << back << " steps back";
+  }
+}
+
+}  // namespace
