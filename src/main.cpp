@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/picture_files.h"
+#include "host/safety_net.h"
 #include "host/sdl/sdl_host.h"
+#include "host/user_dirs.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
@@ -27,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUsage[] =
-    "Usage: malerik [OPTION]...\n"
+    "Usage: malerik [OPTION]... [PICTURE]\n"
     "Malerik, a mouse-driven paint program (640 x 480, 16 colours).\n"
     "\n"
     "  --scale N           window scale, a whole number (default: the largest that fits)\n"
@@ -39,7 +42,14 @@ const char kUsage[] =
     "  --headless --script FILE\n"
     "                      no window; all input from the event script FILE (- reads stdin)\n"
     "  --record FILE       with a window: write the session's input as an event script\n"
-    "  --help, --version   this text, or the version\n"
+    "  --resume            replay the last session's journal and go on from where it ended\n"
+    "  -h, --help          this text\n"
+    "  -V, --version       the version\n"
+    "\n"
+    "PICTURE, a .tgn or a PNG, is shown on the Canvas after the title screen. In the window,\n"
+    "Ctrl+Z undoes the last change of the picture, Ctrl+Y (or Ctrl+Shift+Z) redoes it, and\n"
+    "Print Screen saves the screen as a PNG in the pictures directory. Every session is kept\n"
+    "as a journal in $XDG_STATE_HOME/malerik (~/.local/state/malerik).\n"
     "\n"
     "Exit status: 0 after (Slut) or closing the window, 1 when graphics fail to start,\n"
     "255 after Ctrl-Break (Ctrl+Pause or Ctrl+Alt+B), 2 for a usage or script error,\n"
@@ -92,14 +102,39 @@ void InstallSignalHandlers() {
   sigaction(SIGHUP, &end, nullptr);
 }
 
+// The newest journal in the state directory; empty when there is none.
+std::string LastJournal() {
+  std::error_code ec;
+  std::string best;
+  for (const auto& e : fs::directory_iterator(StateDirectory(), ec)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0 &&
+        e.path().string() > best) {
+      best = e.path().string();
+    }
+  }
+  return best;
+}
+
 int main(int argc, char** argv) {
   InstallSignalHandlers();
   std::ios::sync_with_stdio(false);  // a script on standard input is read a byte at a time
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args;
+  // --option=value is --option value.
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    size_t eq = a.find('=');
+    if (a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      args.push_back(a.substr(0, eq));
+      args.push_back(a.substr(eq + 1));
+    } else {
+      args.push_back(a);
+    }
+  }
   WindowOptions window;
-  bool headless = false;
-  std::string script;
-  std::string printer;
+  bool headless = false, resume = false;
+  std::string script, printer, picture;
+  std::vector<std::string> windowOnly;
   std::vector<std::pair<char, fs::path>> drives;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -109,20 +144,25 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
-    if (a == "--help") {
-      std::cout << kUsage;
-      return 0;
-    } else if (a == "--version") {
-      std::cout << "malerik " << MALERIK_VERSION << "\n";
-      return 0;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage << std::flush;
+      return std::cout ? 0 : 1;
+    } else if (a == "--version" || a == "-V") {
+      std::cout << "malerik " << MALERIK_VERSION << "\n"
+                << "Copyright (C) 2026 the Malerik team. Licence: MIT; the fonts: the Hershey fonts'\n"
+                << "own terms (see the copyright file). There is no warranty.\n"
+                << std::flush;
+      return std::cout ? 0 : 1;
     } else if (a == "--scale") {
       if (!value(v)) return UsageError("--scale needs a number");
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
-      if (*end || n < 1 || n > 16) return UsageError("--scale takes a whole number from 1 to 16");
+      if (v.empty() || *end || n < 1 || n > 16) return UsageError("--scale takes a whole number from 1 to 16");
       window.scale = int(n);
+      windowOnly.push_back(a);
     } else if (a == "--fullscreen") {
       window.fullscreen = true;
+      windowOnly.push_back(a);
     } else if (a == "--drive") {
       if (!value(v) || v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
         return UsageError("--drive takes X=DIR, for example --drive A=/tmp/floppy");
@@ -138,24 +178,60 @@ int main(int argc, char** argv) {
       if (!value(script)) return UsageError("--script needs a file");
     } else if (a == "--record") {
       if (!value(window.recordPath) || window.recordPath.empty()) return UsageError("--record needs a file");
-    } else {
+      windowOnly.push_back(a);
+    } else if (a == "--resume") {
+      resume = true;
+      windowOnly.push_back(a);
+    } else if (a.size() > 1 && a[0] == '-') {
       return UsageError("unknown option '" + a + "'");
+    } else if (picture.empty()) {
+      picture = a;
+    } else {
+      return UsageError("one picture at a time: '" + picture + "' and '" + a + "'");
     }
   }
   if (headless && script.empty()) return UsageError("--headless needs --script FILE");
   if (!headless && !script.empty()) return UsageError("--script goes with --headless");
-  if (headless && !window.recordPath.empty()) return UsageError("--record needs a window");
+  if (headless && !windowOnly.empty()) return UsageError(windowOnly.front() + " needs a window, not --headless");
+  if (!window.recordPath.empty()) {
+    // Fails now, not silently at the session's end.
+    std::ofstream probe(window.recordPath, std::ios::binary | std::ios::app);
+    if (!probe) return UsageError("--record: cannot write " + window.recordPath + ": " + std::strerror(errno));
+  }
 
   std::unique_ptr<Host> host;
+  SafetyNet* net = nullptr;
   if (headless) {
     auto run = OpenScript(script);
     if (!run) {
       std::cerr << "malerik: cannot read the script " << script << ": " << std::strerror(errno) << "\n";
       return 2;
     }
-    host = std::make_unique<HeadlessHost>(ReadScriptLines(std::move(run)), script);
+    auto h = std::make_unique<HeadlessHost>(ReadScriptLines(std::move(run)), script);
+    net = &h->Net();
+    host = std::move(h);
   } else {
-    host = std::make_unique<SdlHost>(window);
+    window.journalDir = StateDirectory().string();
+    if (resume) {
+      window.resumeFrom = LastJournal();
+      if (window.resumeFrom.empty()) {
+        std::cerr << "malerik: no session to resume in " << StateDirectory().string() << "\n";
+        return 2;
+      }
+    }
+    auto h = std::make_unique<SdlHost>(window);
+    net = &h->Net();
+    host = std::move(h);
+  }
+  if (!picture.empty()) {
+    // Shown after the title screen, as if loaded by "(Hent)".
+    HostAction open{HostAction::Kind::Open, {}, picture};
+    std::string error;
+    if (ReadPictureFile(picture, open.canvas, error)) {
+      net->Request(std::move(open));
+    } else {
+      std::cerr << "malerik: " << error << "; starting with an empty Canvas\n";
+    }
   }
 
   Machine machine(*host);
@@ -165,8 +241,13 @@ int main(int argc, char** argv) {
   int code = RunMalerik();
   if (!headless) {
     auto* sdl = static_cast<SdlHost*>(host.get());
+    sdl->SessionEnded(!sdl->EndedByHost());
+    net->Finish(machine);
     if (!sdl->RecordingOk()) {
       std::cerr << "malerik: the recording " << window.recordPath << " could not be written\n";
+    }
+    if (net->Unsaved() && !sdl->JournalPath().empty()) {
+      std::cerr << "malerik: the drawing was not saved; malerik --resume brings it back\n";
     }
   }
   return code;

@@ -60,3 +60,8 @@ std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
   }
   return done;
 }
+
+void SafetyNet::Finish(Machine& m) {
+  if (history_.Settle(m.graphics)) unsaved_ = true;
+  if (m.dos.Commits() != commits_) unsaved_ = false;
+}

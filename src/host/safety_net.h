@@ -44,6 +44,8 @@ class SafetyNet {
   void MarkSaved() { unsaved_ = false; }
 
   const UndoHistory& History() const { return history_; }
+  // At the end of a run: the last change counts too.
+  void Finish(Machine& m);
 
  private:
   int mouseRun_ = 0;

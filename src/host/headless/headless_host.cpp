@@ -53,7 +53,7 @@ void HeadlessHost::BeforePoll(PollKind kind) {
     }
   }
   if (waiting_ > 0) --waiting_;
-  net_.AtPoll(kind, *machine_);
+  net_->AtPoll(kind, *machine_);
 }
 
 void HeadlessHost::Apply(const ScriptLine& l) {
@@ -87,10 +87,10 @@ void HeadlessHost::Apply(const ScriptLine& l) {
       break;
     }
     case ScriptLine::Undo:
-      net_.Request({HostAction::Kind::Undo, {}, {}});
+      net_->Request({HostAction::Kind::Undo, {}, {}});
       break;
     case ScriptLine::Redo:
-      net_.Request({HostAction::Kind::Redo, {}, {}});
+      net_->Request({HostAction::Kind::Redo, {}, {}});
       break;
     case ScriptLine::Open: {
       // A name relative to the script's own directory, so that a recording and the pictures
@@ -103,7 +103,7 @@ void HeadlessHost::Apply(const ScriptLine& l) {
         std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
         throw ProgramEnd{2};
       }
-      net_.Request(std::move(a));
+      net_->Request(std::move(a));
       break;
     }
     case ScriptLine::Wait:

@@ -27,7 +27,9 @@ class HeadlessHost : public Host {
   long long polls = 0;
 
   // Undo, redo and pictures opened, as in the window.
-  SafetyNet& Net() { return net_; }
+  SafetyNet& Net() { return *net_; }
+  // Keeps them in another's (the window's, while it replays a journal).
+  void UseNet(SafetyNet* net) { net_ = net; }
 
  private:
   void Apply(const ScriptLine& l);
@@ -37,7 +39,8 @@ class HeadlessHost : public Host {
   std::optional<ScriptLine> pending_;
   bool ended_ = false;
   std::string scriptName_;
-  SafetyNet net_;
+  SafetyNet ownNet_;
+  SafetyNet* net_ = &ownNet_;
   long long waiting_ = 0;
 };
 

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
+#include <sstream>
 #include <cstring>
 #include <thread>
 
 #include "files/picture_format.h"
 #include "host/picture_files.h"
 #include "host/png_image.h"
+#include "host/headless/headless_host.h"
 #include "host/user_dirs.h"
 #include "host/sdl/key_map.h"
 #include "platform/codepage.h"
@@ -39,6 +42,30 @@ constexpr auto kGlyphTime = 280us;
 constexpr auto kPaceChunk = 4ms;
 constexpr auto kNewRun = 20ms;
 
+// A new journal file in dir, named after the time; the oldest are removed so that ten stay.
+std::string NewJournal(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::vector<fs::path> old;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) old.push_back(e.path());
+  }
+  std::sort(old.begin(), old.end());
+  for (size_t i = 0; i + 9 < old.size(); ++i) {
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      if (e.path().filename().string().rfind(old[i].filename().string(), 0) == 0) fs::remove(e.path(), ec);
+    }
+  }
+  std::time_t t = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+  fs::path path = fs::path(dir) / ("session-" + std::string(stamp) + ".txt");
+  for (int n = 2; fs::exists(path, ec); ++n) path = fs::path(dir) / ("session-" + std::string(stamp) + "-" + std::to_string(n) + ".txt");
+  std::ofstream probe(path, std::ios::app);
+  return probe ? path.string() : std::string();
+}
+
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -58,12 +85,79 @@ int Millis(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
+bool SdlHost::Sink::Open(const std::string& file, const std::string& header) {
+  path = file;
+  out.open(file, std::ios::binary | std::ios::trunc);
+  ok = bool(out);
+  if (ok) out << header;
+  return ok;
+}
+
+void SdlHost::Sink::Line(const std::string& line, bool flushNow) {
+  if (!out.is_open()) return;
+  out << line << "\n";
+  unflushed = true;
+  if (flushNow) flushed = {};
+  FlushIfDue();
+}
+
+// A crash, a kill or a power cut loses at most the last second.
+void SdlHost::Sink::FlushIfDue() {
+  auto now = Clock::now();
+  if (!unflushed || now - flushed < 1s) return;
+  out.flush();
+  flushed = now;
+  unflushed = false;
+  if (!out) ok = false;
+}
+
+void SdlHost::Attach(Machine& machine) {
+  Host::Attach(machine);
+  if (replay_) replay_->Attach(machine);
+}
+
 SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
-  if (!options_.recordPath.empty()) {
-    record_.open(options_.recordPath, std::ios::binary | std::ios::trunc);
-    recordOk_ = bool(record_);
-    if (record_) record_ << "# recorded by malerik --record\n";
+  if (!options_.recordPath.empty()) record_.Open(options_.recordPath, "# recorded by malerik --record\n");
+  std::string old;
+  if (!options_.resumeFrom.empty()) {
+    std::ifstream in(options_.resumeFrom, std::ios::binary);
+    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A session the program ended ("(Slut)") goes on from just before the press that ended it.
+    if (old.find("\n# ended by the program") != std::string::npos) {
+      size_t press = old.rfind("\npress ");
+      if (press != std::string::npos) old.resize(press + 1);
+    }
+    replay_ = std::make_unique<HeadlessHost>(ReadScriptLines(std::make_unique<std::istringstream>(old)),
+                                             options_.resumeFrom);
+    replay_->UseNet(&net_);
   }
+  if (!options_.journalDir.empty()) {
+    std::string path = NewJournal(options_.journalDir);
+    if (path.empty() || !journal_.Open(path, "# the journal of a malerik session; malerik --resume replays it\n")) {
+      std::fprintf(stderr, "malerik: the session's journal cannot be written in %s; going on without it\n",
+                   options_.journalDir.c_str());
+      journalWarned_ = true;
+    } else if (!old.empty()) {
+      // The resumed session goes on in this journal: the old one's lines first, with the
+      // pictures they open kept beside this one.
+      std::istringstream lines(old);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("open ", 0) == 0) {
+          fs::path from = fs::path(options_.resumeFrom).parent_path() / line.substr(5);
+          std::string name = fs::path(path).filename().string() + ".open-" + std::to_string(++journal_.opened) + ".tgn";
+          std::error_code ec;
+          fs::copy_file(from, fs::path(path).parent_path() / name, fs::copy_options::overwrite_existing, ec);
+          line = "open " + name;
+        }
+        if (line.rfind("# ended by", 0) != 0) journal_.Line(line, false);
+      }
+    }
+  }
+}
+
+void SdlHost::SessionEnded(bool byProgram) {
+  if (byProgram) journal_.Line("# ended by the program", true);
+  journal_.out.flush();
 }
 
 SdlHost::~SdlHost() {
@@ -120,28 +214,36 @@ void SdlHost::CloseDisplay() {
 }
 
 void SdlHost::Record(const std::string& line) {
-  if (!record_.is_open()) return;
   long long gap = input_.Polls() - lastRecordedPoll_;
-  if (gap > 0) record_ << "wait " << gap << "\n";
   lastRecordedPoll_ = input_.Polls();
-  record_ << line << "\n";
-  record_.flush();
-  if (!record_) recordOk_ = false;
+  for (Sink* s : {&record_, &journal_}) {
+    if (gap > 0) s->Line("wait " + std::to_string(gap), false);
+    s->Line(line, s == &record_);
+  }
+  if (!journal_.ok && !journalWarned_) {
+    std::fprintf(stderr, "malerik: the journal %s cannot be written; going on without it\n", journal_.path.c_str());
+    journalWarned_ = true;
+  }
 }
 
 // An action carried out is written as the line that asks for it; an opened picture is kept
 // beside the recording, so that the replay needs nothing else.
 void SdlHost::RecordAction(const HostAction& a) {
-  if (!record_.is_open()) return;
   if (a.kind != HostAction::Kind::Open) {
     Record(a.ScriptLine());
     return;
   }
-  fs::path rec(options_.recordPath);
-  std::string name = rec.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";
-  std::string error;
-  if (!WriteReplacing((rec.parent_path() / name).string(), EncodePicture(a.canvas), error)) recordOk_ = false;
-  Record(a.ScriptLine(name));
+  long long gap = input_.Polls() - lastRecordedPoll_;
+  lastRecordedPoll_ = input_.Polls();
+  for (Sink* s : {&record_, &journal_}) {
+    if (!s->out.is_open()) continue;
+    fs::path at(s->path);
+    std::string name = at.filename().string() + ".open-" + std::to_string(++s->opened) + ".tgn";
+    std::string error;
+    if (!WriteReplacing((at.parent_path() / name).string(), EncodePicture(a.canvas), error)) s->ok = false;
+    if (gap > 0) s->Line("wait " + std::to_string(gap), false);
+    s->Line(a.ScriptLine(name), true);
+  }
 }
 
 void SdlHost::Title(const std::string& text) {
@@ -259,6 +361,7 @@ void SdlHost::Deliver(const InputEvent& e) {
   Machine& m = *machine_;
   switch (e.kind) {
     case InputEvent::Kind::Quit:
+      endedByHost_ = true;
       Record("# the window was closed");
       throw ProgramEnd{0};
     case InputEvent::Kind::Move: {
@@ -306,13 +409,36 @@ void SdlHost::Pump(Clock::duration wait) {
 
 void SdlHost::BeforePoll(PollKind kind) {
   if (EndRequested()) {
+    endedByHost_ = true;
     Record("# ended by a signal");
     throw ProgramEnd{0};
   }
   auto now = Clock::now();
+  journal_.FlushIfDue();
   if (titleUntil_ != Clock::time_point{} && now > titleUntil_) {
     SDL_SetWindowTitle(window_, "Malerik");
     titleUntil_ = {};
+  }
+  if (replay_) {
+    // Resuming: the old session's input at full speed, nothing live until it is all in.
+    input_.Poll();
+    try {
+      replay_->BeforePoll(kind);
+      return;
+    } catch (const ProgramEnd& end) {
+      if (end.code != 3) throw;
+      replay_.reset();
+      // The replay's last line came a poll ago: the next line's wait counts from there.
+      lastRecordedPoll_ = input_.Polls() - 1;
+      // What the window system sent meanwhile is not this session's input; the system's
+      // pointer goes where the program's now is.
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+      SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+      if (machine_) PointerPlaced(machine_->mouse.X(), machine_->mouse.Y());
+      lastInput_ = Clock::now();
+      dirty_ = true;
+    }
   }
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
   for (const InputEvent& e : input_.Poll()) Deliver(e);
@@ -372,7 +498,7 @@ void SdlHost::PresentIfDue(bool atPoll) {
 }
 
 void SdlHost::GlyphDrawn() {
-  if (!window_) return;
+  if (!window_ || replay_) return;
   auto now = Clock::now();
   // Text drawn soon after the last is one run, paced as a whole, so that a wait that ended
   // late is made up by the next.
@@ -392,8 +518,9 @@ void SdlHost::GlyphDrawn() {
 }
 
 void SdlHost::PointerPlaced(int x, int y) {
-  // Only the program moves the system's pointer: where it puts its own.
-  if (!window_) return;
+  // Only the program moves the system's pointer: where it puts its own. (Not while a journal
+  // replays: the moves it made are in the journal.)
+  if (!window_ || replay_) return;
   int wx, wy;
   Box().ToWindow(x, y, wx, wy);
   SDL_WarpMouseInWindow(window_, wx, wy);

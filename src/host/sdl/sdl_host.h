@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ union SDL_Event;
 struct WindowOptions {
   int scale = 0;  // 0: the largest that fits the display
   bool fullscreen = false;
-  std::string recordPath;  // empty: no recording
+  std::string recordPath;   // empty: no recording
+  std::string journalDir;   // empty: no journal; else the session is kept there
+  std::string resumeFrom;   // a journal to replay first, at full speed, and go on from
 };
 
 class SdlHost : public Host {
@@ -27,6 +30,7 @@ class SdlHost : public Host {
   explicit SdlHost(WindowOptions options);
   ~SdlHost() override;
 
+  void Attach(Machine& machine) override;
   bool OpenDisplay() override;
   void CloseDisplay() override;
   void BeforePoll(PollKind kind) override;
@@ -35,7 +39,13 @@ class SdlHost : public Host {
   void PointerPlaced(int x, int y) override;
 
   // Whether the recording could be written in full.
-  bool RecordingOk() const { return recordOk_; }
+  bool RecordingOk() const { return record_.ok; }
+  // The journal of this session; empty when there is none.
+  const std::string& JournalPath() const { return journal_.path; }
+  // Notes how the session ended, for a later resume.
+  void SessionEnded(bool byProgram);
+  // Whether the window was closed or a signal came, rather than the program ending itself.
+  bool EndedByHost() const { return endedByHost_; }
 
   // Undo, redo and pictures opened (a file named on the command line, one dropped).
   SafetyNet& Net() { return net_; }
@@ -74,13 +84,28 @@ class SdlHost : public Host {
 
   InputScheduler input_;
   SafetyNet net_;
-  int opened_ = 0;  // pictures kept beside the recording
   Clock::time_point titleUntil_{};
   Clock::time_point lastInput_{};
   Clock::time_point lastPump_{};
   Clock::time_point paceUntil_{};
 
-  std::ofstream record_;
-  bool recordOk_ = true;
+  // Where the session's input is written: the recording of --record, flushed at every line,
+  // and the journal, flushed at least once a second.
+  struct Sink {
+    std::ofstream out;
+    std::string path;
+    bool ok = true;
+    int opened = 0;  // pictures kept beside it
+    Clock::time_point flushed{};
+    bool Open(const std::string& file, const std::string& header);
+    void Line(const std::string& line, bool flushNow);
+    void FlushIfDue();
+    bool unflushed = false;
+  };
+  Sink record_;
+  Sink journal_;
+  bool journalWarned_ = false;
+  bool endedByHost_ = false;
   long long lastRecordedPoll_ = 1;
+  std::unique_ptr<class HeadlessHost> replay_;
 };

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "harness.h"
+#include "host/picture_files.h"
 #include "host/png_image.h"
 #include "host/sdl/x_close.h"
 
@@ -42,6 +43,12 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std
   if (pid == 0) {
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     setenv("DISPLAY", display.c_str(), 1);
+    // The journal and the pictures directory go to the test's own directory.
+    if (!dir.empty()) {
+      setenv("HOME", dir.c_str(), 1);
+      setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+      unsetenv("XDG_CONFIG_HOME");
+    }
     freopen("/dev/null", "w", stdout);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -485,6 +492,92 @@ TEST_F(Window, InstantClicksCountEveryTime) {
   }
   x->Run("xdotool mousemove " + At(20, 473) + " click 1");
   EXPECT_EQ(Exit(), 0) << "(Slut)";
+}
+
+// Ctrl+Z and Ctrl+Y take a drag back and bring it again, and never reach a text entry; Print
+// Screen keeps the screen as a PNG; a session killed in the middle comes back with --resume.
+TEST_F(Window, UndoScreenshotAndResume) {
+  Start({"--scale", "1"});
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(500ms);
+  Measure(id);
+  auto hand = [&](int sx, int sy) {
+    return "mousemove " + At(sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.6 ";
+  };
+  auto seen = [&](const std::string& name) {
+    x->Run("xdotool mousemove " + At(500, 300) + " sleep 0.4");
+    return Seen(name);
+  };
+  auto picture = [](int, int y) { return y < 24 || y > 469; };  // the status strip and the menu row
+  auto awayFromPointer = [](int sx, int sy) { return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16; };
+  ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 0.6"), 0);
+  std::vector<uint8_t> empty = seen("empty");
+  x->Run("xdotool mousemove " + At(100, 100) + " mousedown 1 sleep 0.1 mousemove " + At(200, 150) +
+         " sleep 0.1 mousemove " + At(250, 200) + " sleep 0.1 mouseup 1 sleep 0.5");
+  std::vector<uint8_t> drawn = seen("drawn");
+  ASSERT_NE(FirstDifference(drawn, empty, 640, picture), "") << "the drag drew nothing";
+  x->Run("xdotool key --window " + id + " ctrl+z sleep 0.5");
+  EXPECT_EQ(FirstDifference(seen("undone"), empty, 640,
+                            [&](int a, int b) { return picture(a, b) || awayFromPointer(a, b); }),
+            "")
+      << "Ctrl+Z";
+  x->Run("xdotool key --window " + id + " ctrl+y sleep 0.5");
+  EXPECT_EQ(FirstDifference(seen("redone"), drawn, 640, awayFromPointer), "") << "Ctrl+Y";
+
+  // Print Screen: the screen without the pointer, in ~/Pictures.
+  x->Run("xdotool key --window " + id + " Print sleep 0.5");
+  fs::path shot;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir / "Pictures", ec)) shot = e.path();
+  ASSERT_FALSE(shot.empty()) << "no screenshot in " << (dir / "Pictures");
+  EXPECT_EQ(shot.filename().string().rfind("malerik-", 0), 0u);
+  RgbImage image;
+  std::string error;
+  ASSERT_TRUE(ReadPngRgb(shot.string(), image, error)) << error;
+  ASSERT_EQ(image.width, 640);
+  std::vector<uint8_t> png(640 * 480);
+  for (size_t i = 0; i < png.size(); ++i) {
+    for (uint8_t c = 0; c < 16; ++c) {
+      if (image.rgb[3 * i] == kPalette[c].r && image.rgb[3 * i + 1] == kPalette[c].g &&
+          image.rgb[3 * i + 2] == kPalette[c].b) {
+        png[i] = c;
+      }
+    }
+  }
+  EXPECT_EQ(FirstDifference(png, drawn, 640, awayFromPointer), "") << "the screenshot";
+
+  // A text entry gets "a" and "b", not the chord between them.
+  x->Run("xdotool " + hand(402, 473) + hand(420, 473) + "type a");
+  x->Run("xdotool key --window " + id + " ctrl+z sleep 0.3 type b");
+  std::this_thread::sleep_for(500ms);
+  RunResult r;
+  r.screen = seen("typed");
+  ASSERT_EQ(r.screen.size(), 640u * 480u);
+  EXPECT_EQ(Row(r), Row(RunScript(QuickClick(PastTitle() + Item(402), 420, 100) + "type ab\nwait 20\n")))
+      << "the prompt";
+
+  // Killed outright; --resume shows the screen the journal replays to, and goes on.
+  kill(program, SIGKILL);
+  waitpid(program, nullptr, 0);
+  program = -1;
+  fs::path journal;
+  for (const auto& e : fs::directory_iterator(dir / "state" / "malerik", ec)) journal = e.path();
+  ASSERT_FALSE(journal.empty());
+  std::ifstream in(journal);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  RunResult replay = RunScript(text + "wait 100\n");
+  Start({"--scale", "1", "--resume"});
+  id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(1500ms);
+  Measure(id);
+  std::vector<uint8_t> resumed = Seen("resumed");
+  EXPECT_EQ(FirstDifference(resumed, replay.screen, 640, picture), "")
+      << "the window: " << KeepPng(dir / "resumed.png", resumed);
+  // It goes on: the text is placed, then "(Menu)" and "(Slut)".
+  x->Run("xdotool " + hand(300, 300) + hand(20, 473) + hand(20, 473));
+  EXPECT_EQ(Exit(), 0);
 }
 
 }  // namespace
