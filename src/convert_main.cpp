@@ -1,21 +1,29 @@
 // malerik-convert: picture files to PNG and back.
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/picture_format.h"
+#include "host/picture_files.h"
 #include "host/png_image.h"
 
 namespace {
 
 const char kUsage[] =
     "Usage: malerik-convert INPUT OUTPUT\n"
-    "Converts a Malerik picture file (.tgn) to a 626 x 421 PNG image, or such a PNG image\n"
-    "to a picture file, taking each pixel to the nearest of the 16 colours.\n"
-    "The direction follows the file names' endings (.tgn, .png).\n";
+    "Converts a Malerik picture (.tgn) to a 626 x 421 PNG, or a PNG to a picture.\n"
+    "A PNG of any size gives its top-left 626 x 421 pixels (black where it is smaller), a\n"
+    "640 x 480 screenshot its Canvas; each pixel becomes the nearest of the 16 colours.\n"
+    "The file names' endings (.tgn, .png) say which way; '-' is standard input or output,\n"
+    "and its format is told by the other name or, for input, by the data itself.\n"
+    "An OUTPUT that is read-only or a directory is refused, never replaced.\n"
+    "\n"
+    "  -h, --help      this text\n"
+    "  -V, --version   the version\n"
+    "\n"
+    "Exit status: 0 when converted, 1 when not (with a message), 2 for a usage error.\n";
 
 bool EndsWith(std::string s, const std::string& tail) {
   for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -27,39 +35,9 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Writes beside the target and renames, so a failed write leaves nothing behind.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::string temp = path + ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-int Nearest(uint8_t r, uint8_t g, uint8_t b) {
-  int best = 0;
-  long bestD = -1;
-  for (int i = 0; i < 16; ++i) {
-    long dr = long(r) - kPalette[size_t(i)].r;
-    long dg = long(g) - kPalette[size_t(i)].g;
-    long db = long(b) - kPalette[size_t(i)].b;
-    long d = dr * dr + dg * dg + db * db;
-    if (bestD < 0 || d < bestD) {
-      bestD = d;
-      best = i;
-    }
-  }
-  return best;
+int Usage(const std::string& message) {
+  std::cerr << "malerik-convert: " << message << "\nTry 'malerik-convert --help'.\n";
+  return 2;
 }
 
 }  // namespace
@@ -67,52 +45,36 @@ int Nearest(uint8_t r, uint8_t g, uint8_t b) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 1 && (a[0] == "--help" || a[0] == "-h")) {
-    std::cout << kUsage;
-    return 0;
+    std::cout << kUsage << std::flush;
+    return std::cout ? 0 : 1;
   }
-  if (a.size() != 2) {
-    std::cerr << kUsage;
-    return 2;
+  if (a.size() == 1 && (a[0] == "--version" || a[0] == "-V")) {
+    std::cout << "malerik-convert " << MALERIK_VERSION << "\n" << std::flush;
+    return std::cout ? 0 : 1;
   }
+  if (a.size() != 2) return Usage("give an INPUT and an OUTPUT file");
   const std::string& in = a[0];
   const std::string& out = a[1];
-  if (EndsWith(in, ".tgn") && EndsWith(out, ".png")) {
-    std::ifstream f(in, std::ios::binary);
-    if (!f) return Fail("cannot open " + in);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return Fail("cannot read " + in);
+  const bool toPng = out != "-" ? EndsWith(out, ".png") : EndsWith(in, ".tgn");
+  const bool toTgn = out != "-" ? EndsWith(out, ".tgn") : EndsWith(in, ".png");
+  if (!toPng && !toTgn) return Usage("the OUTPUT's name says the format: .tgn or .png");
+  if (in == out && in != "-") return Usage("the INPUT and the OUTPUT are the same file");
+  if (toPng && in != "-" && !EndsWith(in, ".tgn")) return Usage("a PNG is made from a .tgn picture");
+
+  std::vector<uint8_t> canvas;
+  std::string error;
+  if (toPng) {
+    // A .tgn only: the PNG's own bytes would otherwise pass for a picture.
+    std::vector<uint8_t> bytes;
+    if (!ReadLimited(in, kPictureBytes, bytes, error)) return Fail(error);
     if (bytes.size() % 2 != 0) return Fail(in + " is damaged: a picture file has an even length");
-    if (bytes.size() > kPictureBytes) {
-      return Fail(in + " is too long for a picture file (" + std::to_string(bytes.size()) +
-                  " bytes, at most " + std::to_string(kPictureBytes) + ")");
-    }
-    std::vector<uint8_t> canvas = DecodePicture(bytes);
-    std::string temp = out + ".part";
-    std::string error;
-    if (!WritePalettePng(temp, canvas.data(), kPictureWidth, kPictureHeight, error)) {
-      std::remove(temp.c_str());
-      return Fail(error);
-    }
-    if (std::rename(temp.c_str(), out.c_str()) != 0) {
-      std::remove(temp.c_str());
-      return Fail("cannot write " + out);
-    }
+    canvas = DecodePicture(bytes);
+    std::vector<uint8_t> png;
+    if (!EncodePalettePng(canvas.data(), kPictureWidth, kPictureHeight, png, error)) return Fail(error);
+    if (!WriteReplacing(out, png, error)) return Fail(error);
     return 0;
   }
-  if (EndsWith(in, ".png") && EndsWith(out, ".tgn")) {
-    RgbImage image;
-    std::string error;
-    if (!ReadPngRgb(in, image, error)) return Fail(error);
-    if (image.width != kPictureWidth || image.height != kPictureHeight) {
-      return Fail(in + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                  "; a picture is 626 x 421");
-    }
-    std::vector<uint8_t> canvas(kPictureWords);
-    for (size_t i = 0; i < kPictureWords; ++i) {
-      canvas[i] = uint8_t(Nearest(image.rgb[3 * i], image.rgb[3 * i + 1], image.rgb[3 * i + 2]));
-    }
-    if (!WriteFileAtomically(out, EncodePicture(canvas))) return Fail("cannot write " + out);
-    return 0;
-  }
-  return Fail("give a .tgn and a .png file, one of each, in the order of the conversion");
+  if (!ReadPngCanvas(in, canvas, error)) return Fail(error);
+  if (!WriteReplacing(out, EncodePicture(canvas), error)) return Fail(error);
+  return 0;
 }

@@ -4,10 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "harness.h"
+#include "host/png_image.h"
 
 namespace {
 
@@ -119,6 +121,47 @@ TEST(CommandLine, TerminationAndTheTemporariesOfKilledSaves) {
   EXPECT_EQ(fs::file_size(dir / "hus.tgn", ec), 527092u);
   EXPECT_FALSE(fs::exists(stale)) << "the killed save's temporary";
   EXPECT_TRUE(fs::exists(live)) << "a running save's temporary";
+}
+
+// malerik PICTURE: after the title the Canvas shows it as a load through "(Hent)" does; one
+// that cannot be read is one line on standard error, an empty Canvas, and status 0.
+TEST(CommandLine, APictureNamedOnTheCommandLine) {
+  fs::path dir = TempDir();
+  RunOptions o;
+  o.workDir = dir;
+  RunScript(Save(Picture(), "hus", o) + "wait 20\n", o);
+  const RunResult loaded = RunScript(PastTitle() + Load("hus") + "wait 30\n", o);
+  RunScript(Picture() + "shot " + (dir / "shot.png").string() + "\nwait 5\n");
+  std::vector<uint8_t> small(6, 12);
+  std::string error;
+  ASSERT_TRUE(WritePalettePng((dir / "small.png").string(), small.data(), 3, 2, error)) << error;
+  WriteBytes(dir / "odd.tgn", {1, 0, 2});
+
+  auto canvasOf = [&](const std::string& file, Ran* ran = nullptr) {
+    Ran r = Malerik("--headless --script - " + file, dir, PastTitle() + "wait 50\ndump d.bin\n" + Item(20));
+    if (ran) *ran = r;
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    auto d = ReadBytes(dir / "d.bin");
+    std::vector<uint8_t> c;
+    for (int y = 37; y <= 457 && d.size() == 640u * 480u; ++y)
+      for (int x = 7; x <= 632; ++x) c.push_back(d[size_t(y) * 640 + size_t(x)]);
+    return c;
+  };
+  std::vector<uint8_t> expected;
+  for (int y = 37; y <= 457; ++y)
+    for (int x = 7; x <= 632; ++x) expected.push_back(loaded.At(x, y));
+  EXPECT_EQ(FirstDifference(canvasOf("hus.tgn"), expected, 626), "") << "a .tgn";
+  EXPECT_EQ(FirstDifference(canvasOf("shot.png"), expected, 626), "") << "a screen shot";
+  std::vector<uint8_t> smallCanvas(626 * 421, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) smallCanvas[size_t(y) * 626 + size_t(x)] = 12;
+  EXPECT_EQ(FirstDifference(canvasOf("small.png"), smallCanvas, 626), "") << "a small PNG";
+  for (const char* bad : {"odd.tgn", "nowhere.tgn"}) {
+    Ran r;
+    EXPECT_EQ(FirstDifference(canvasOf(bad, &r), std::vector<uint8_t>(626 * 421, 0), 626), "") << bad;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

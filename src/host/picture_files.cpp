@@ -93,6 +93,14 @@ bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& by
   return true;
 }
 
+bool ReadPngCanvas(const std::string& path, std::vector<uint8_t>& canvas, std::string& error) {
+  std::vector<uint8_t> bytes;
+  RgbImage image;
+  if (!ReadLimited(path, kMaxPngBytes, bytes, error) || !ReadPngRgb(bytes, path, image, error)) return false;
+  canvas = CanvasFromImage(image);
+  return true;
+}
+
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!ReadLimited(path, kMaxPngBytes, bytes, error)) return false;

@@ -17,6 +17,9 @@ std::vector<uint8_t> CanvasFromImage(const RgbImage& image);
 // message when it cannot, or when there is more than that.
 bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error);
 
+// The Canvas of a PNG file; false with a message when it is none.
+bool ReadPngCanvas(const std::string& path, std::vector<uint8_t>& canvas, std::string& error);
+
 // The Canvas of a picture file: a PNG (by its signature) or a .tgn; false with a message.
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std::string& error);
 

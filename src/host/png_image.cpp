@@ -20,6 +20,7 @@ struct File {
 // to skip); what they need is made by their callers first. Warnings are not ours to print.
 struct Messages {
   std::string error;
+  std::string warning;  // the last; a header out of the limits is told by a warning first
 };
 
 [[noreturn]] void OnError(png_structp png, png_const_charp message) {
@@ -27,7 +28,9 @@ struct Messages {
   png_longjmp(png, 1);
 }
 
-void OnWarning(png_structp, png_const_charp) {}
+void OnWarning(png_structp png, png_const_charp message) {
+  static_cast<Messages*>(png_get_error_ptr(png))->warning = message ? message : "";
+}
 
 struct Memory {
   const uint8_t* data = nullptr;
@@ -43,8 +46,8 @@ void ReadMemory(png_structp png, png_bytep into, png_size_t n) {
 }
 
 void WriteMemory(png_structp png, png_bytep from, png_size_t n) {
-  static_cast<Memory*>(png_get_io_ptr(png))->out->insert(static_cast<Memory*>(png_get_io_ptr(png))->out->end(),
-                                                          from, from + n);
+  static_cast<Memory*>(png_get_io_ptr(png))
+      ->out->insert(static_cast<Memory*>(png_get_io_ptr(png))->out->end(), from, from + n);
 }
 
 void FlushMemory(png_structp) {}
@@ -168,7 +171,9 @@ bool ReadImage(FILE* f, Memory* memory, const std::string& name, RgbImage& image
   }
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
-    bool tooLarge = messages.error.find("exceeds user limit") != std::string::npos;
+    const std::string said = messages.error + " " + messages.warning;
+    bool tooLarge = said.find("exceeds user limit") != std::string::npos ||
+                    said.find("exceeds application limits") != std::string::npos;
     error = tooLarge ? name + " is too large: at most " + std::to_string(kMaxPngSide) + " x " +
                            std::to_string(kMaxPngSide) + " pixels"
                      : name + " is a damaged PNG file";
@@ -194,7 +199,8 @@ bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error) {
   return ReadImage(file.f, nullptr, path, image, error);
 }
 
-bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbImage& image, std::string& error) {
+bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbImage& image,
+                std::string& error) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     error = name + " is not a PNG file";
     return false;
@@ -203,7 +209,8 @@ bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbI
   return ReadImage(nullptr, &memory, name, image, error);
 }
 
-bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out, std::string& error) {
+bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out,
+                      std::string& error) {
   Messages messages;
   std::vector<uint8_t> row(static_cast<size_t>(width));
   out.clear();

@@ -9,6 +9,7 @@
 #include "files/picture_format.h"
 #include "harness.h"
 #include "host/headless/headless_host.h"
+#include "host/png_image.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -332,10 +333,92 @@ TEST(Converter, BothWaysAndRefusals) {
   EXPECT_NE(run((dir / "junk.png").string() + " " + (dir / "junk.tgn").string()), 0);
   EXPECT_FALSE(fs::exists(dir / "odd.png"));
   EXPECT_FALSE(fs::exists(dir / "junk.tgn"));
-  // A PNG of another size: the 640 x 480 screen shot.
-  RunScript(PastTitle() + "shot " + (dir / "shot.png").string() + "\nwait 5\n");
-  EXPECT_NE(run((dir / "shot.png").string() + " " + (dir / "shot.tgn").string()), 0);
-  EXPECT_FALSE(fs::exists(dir / "shot.tgn"));
+  // A 640 x 480 screen shot gives its Canvas.
+  RunResult shotRun = RunScript(Picture() + "shot " + (dir / "shot.png").string() + "\nwait 5\n");
+  EXPECT_EQ(run((dir / "shot.png").string() + " " + (dir / "shot.tgn").string()), 0);
+  std::vector<uint8_t> area;
+  for (int y = 37; y <= 457; ++y)
+    for (int x = 7; x <= 632; ++x) area.push_back(shotRun.At(x, y));
+  EXPECT_EQ(FirstDifference(DecodePicture(ReadBytes(dir / "shot.tgn")), area, kPictureWidth), "");
+}
+
+// The converter's inputs and outputs, and what it refuses.
+TEST(Converter, AnySizeStreamsAndRefusals) {
+  fs::path dir = TempDir();
+  const std::string conv =
+      "cd '" + dir.string() + "' && '" + std::string(MALERIK_BUILD_DIR) + "/malerik-convert' ";
+  auto run = [&](const std::string& args) {
+    int rc = std::system((conv + args + " 2>err.txt").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  auto err = [&] {
+    auto b = ReadBytes(dir / "err.txt");
+    return std::string(b.begin(), b.end());
+  };
+  auto png = [&](const char* name, int w, int h, uint8_t colour) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h), colour);
+    std::string e;
+    ASSERT_TRUE(WritePalettePng((dir / name).string(), px.data(), w, h, e)) << e;
+  };
+  png("small.png", 3, 2, 12);
+  png("wide.png", 700, 500, 9);
+  png("huge.png", 5000, 2, 1);
+  ASSERT_EQ(run("small.png small.tgn"), 0) << err();
+  auto small = DecodePicture(ReadBytes(dir / "small.tgn"));
+  EXPECT_EQ(small[0], 12);
+  EXPECT_EQ(small[2 + kPictureWidth], 12);
+  EXPECT_EQ(small[3], 0) << "black right of a small picture";
+  EXPECT_EQ(small[2 * kPictureWidth], 0) << "and below it";
+  ASSERT_EQ(run("wide.png wide.tgn"), 0) << err();
+  EXPECT_EQ(
+      FirstDifference(DecodePicture(ReadBytes(dir / "wide.tgn")), std::vector<uint8_t>(kPictureWords, 9)),
+      "");
+  // Standard input and output, each way.
+  ASSERT_EQ(run("- from-stdin.tgn <small.png"), 0) << err();
+  EXPECT_EQ(ReadBytes(dir / "from-stdin.tgn"), ReadBytes(dir / "small.tgn"));
+  ASSERT_EQ(run("small.tgn - >to-stdout.png"), 0) << err();
+  ASSERT_EQ(run("to-stdout.png back.tgn"), 0) << err();
+  EXPECT_EQ(ReadBytes(dir / "back.tgn"), ReadBytes(dir / "small.tgn"));
+  EXPECT_EQ(run("--version >v.txt"), 0);
+  EXPECT_EQ(ReadBytes(dir / "v.txt").size() > 16, true);
+
+  struct Refusal {
+    std::string args, says;
+  };
+  fs::create_directory(dir / "mappe.tgn");
+  WriteBytes(dir / "fast.tgn", {1, 0});
+  fs::permissions(dir / "fast.tgn", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  WriteBytes(dir / "victim.txt", {'k', 'e', 'e', 'p'});
+  fs::create_symlink(dir / "victim.txt", dir / "planted.tgn.part");
+  fs::create_symlink("/dev/zero", dir / "zero.tgn");
+  ASSERT_EQ(truncate((dir / "sparse.tgn").c_str(), 0), -1);
+  { std::ofstream touch(dir / "sparse.tgn"); }
+  ASSERT_EQ(truncate((dir / "sparse.tgn").c_str(), off_t(4) << 30), 0);
+  const Refusal kRefusals[] = {
+      {"mappe.tgn out.png", "mappe.tgn is a directory"},
+      {"small.png mappe.tgn", "mappe.tgn is a directory"},
+      {"small.png fast.tgn", "fast.tgn is read-only"},
+      {"zero.tgn out.png", "zero.tgn is not a regular file"},
+      {"sparse.tgn out.png", "sparse.tgn is too long"},
+      {"huge.png out.tgn", "huge.png is too large"},
+      {"small.tgn small.tgn", "the same file"},
+      {"small.tgn out.txt", "the OUTPUT's name says the format"},
+  };
+  for (const Refusal& r : kRefusals) {
+    int status = run(r.args);
+    EXPECT_NE(status, 0) << r.args;
+    EXPECT_NE(err().find(r.says), std::string::npos) << r.args << ": " << err();
+  }
+  EXPECT_EQ(ReadBytes(dir / "fast.tgn"), (std::vector<uint8_t>{1, 0}));
+  EXPECT_FALSE(fs::exists(dir / "out.png"));
+  // A planted file of the old temporary's name is never written through.
+  ASSERT_EQ(run("small.png planted.tgn"), 0) << err();
+  EXPECT_EQ(ReadBytes(dir / "victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename() == "planted.tgn.part") continue;
+    EXPECT_EQ(e.path().filename().string().find(".tgn."), std::string::npos)
+        << "a temporary left: " << e.path();
+  }
 }
 
 }  // namespace
