@@ -19,6 +19,7 @@
 
 #include "host/headless/headless_host.h"
 #include "host/picture_files.h"
+#include "host/printed_pages.h"
 #include "host/safety_net.h"
 #include "host/sdl/sdl_host.h"
 #include "host/user_dirs.h"
@@ -39,6 +40,10 @@ const char kUsage[] =
     "                      C: is the working directory, D: the data directory\n"
     "  --printer PATH      file that receives what the program prints on LPT1\n"
     "                      (default: lpt1.txt in the working directory, appended to)\n"
+    "  --print-pages DIR   every print also writes the printed Canvas as DIR/udskrift-NNN.png\n"
+    "  --print-command CMD every printed page is handed to CMD (words, no shell), e.g. lp\n"
+    "  --desktop           as from the desktop's menu: printed pages go to the pictures\n"
+    "                      directory's Malerik-udskrifter\n"
     "  --headless --script FILE\n"
     "                      no window; all input from the event script FILE (- reads stdin)\n"
     "  --record FILE       with a window: write the session's input as an event script\n"
@@ -132,7 +137,8 @@ int main(int argc, char** argv) {
     }
   }
   WindowOptions window;
-  bool headless = false, resume = false;
+  bool headless = false, resume = false, desktop = false;
+  PageOptions pages;
   std::string script, printer, picture;
   std::vector<std::string> windowOnly;
   std::vector<std::pair<char, fs::path>> drives;
@@ -157,7 +163,8 @@ int main(int argc, char** argv) {
       if (!value(v)) return UsageError("--scale needs a number");
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 1 || n > 16) return UsageError("--scale takes a whole number from 1 to 16");
+      if (v.empty() || *end || n < 1 || n > 16)
+        return UsageError("--scale takes a whole number from 1 to 16");
       window.scale = int(n);
       windowOnly.push_back(a);
     } else if (a == "--fullscreen") {
@@ -179,6 +186,14 @@ int main(int argc, char** argv) {
     } else if (a == "--record") {
       if (!value(window.recordPath) || window.recordPath.empty()) return UsageError("--record needs a file");
       windowOnly.push_back(a);
+    } else if (a == "--print-pages") {
+      if (!value(pages.dir) || pages.dir.empty()) return UsageError("--print-pages needs a directory");
+    } else if (a == "--print-command") {
+      if (!value(pages.command) || pages.command.empty())
+        return UsageError("--print-command needs a command");
+    } else if (a == "--desktop") {
+      // As the desktop entry starts it: printed pages go to the pictures directory.
+      desktop = true;
     } else if (a == "--resume") {
       resume = true;
       windowOnly.push_back(a);
@@ -192,11 +207,13 @@ int main(int argc, char** argv) {
   }
   if (headless && script.empty()) return UsageError("--headless needs --script FILE");
   if (!headless && !script.empty()) return UsageError("--script goes with --headless");
-  if (headless && !windowOnly.empty()) return UsageError(windowOnly.front() + " needs a window, not --headless");
+  if (headless && !windowOnly.empty())
+    return UsageError(windowOnly.front() + " needs a window, not --headless");
   if (!window.recordPath.empty()) {
     // Fails now, not silently at the session's end.
     std::ofstream probe(window.recordPath, std::ios::binary | std::ios::app);
-    if (!probe) return UsageError("--record: cannot write " + window.recordPath + ": " + std::strerror(errno));
+    if (!probe)
+      return UsageError("--record: cannot write " + window.recordPath + ": " + std::strerror(errno));
   }
 
   std::unique_ptr<Host> host;
@@ -238,6 +255,11 @@ int main(int argc, char** argv) {
   machine.dos.MapDrive('D', FindDataDir());
   for (auto& [letter, dir] : drives) machine.dos.MapDrive(letter, dir);
   if (!printer.empty()) machine.dos.SetPrinterPath(fs::absolute(printer));
+  if (pages.dir.empty() && desktop) pages.dir = (PicturesDirectory() / "Malerik-udskrifter").string();
+  if (!pages.command.empty() && pages.dir.empty())
+    pages.dir = fs::temp_directory_path() / "malerik-udskrifter";
+  if (!pages.dir.empty())
+    machine.dos.SetPageHook(PrintedPages(machine, {fs::absolute(pages.dir).string(), pages.command}));
   int code = RunMalerik();
   if (!headless) {
     auto* sdl = static_cast<SdlHost*>(host.get());

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "host/png_image.h"
+#include "platform/palette.h"
 
 namespace {
 
@@ -162,6 +163,48 @@ TEST(CommandLine, APictureNamedOnTheCommandLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   }
+}
+
+// Every print also makes a page: a PNG of the printed Canvas, numbered on; a command it is
+// handed to that fails is a printer fault on the menu row.
+TEST(CommandLine, PrintedPages) {
+  fs::path dir = TempDir();
+  const std::string print = QuickPrint(Picture() + Item(560));
+  const RunResult printed = RunScript(print + "wait 20\n");
+  Ran r = Malerik("--headless --script - --print-pages sider --print-command true", dir, print + "wait 20\n");
+  Malerik("--headless --script - --print-pages sider", dir, print + "wait 20\n");  // a second session
+  EXPECT_EQ(r.status, 3) << r.err;
+  RgbImage page;
+  std::string error;
+  ASSERT_TRUE(ReadPngRgb((dir / "sider" / "udskrift-001.png").string(), page, error)) << error;
+  ASSERT_EQ(page.width, 626);
+  std::vector<uint8_t> seen, canvas;
+  for (int y = 37; y <= 457; ++y)
+    for (int x = 7; x <= 632; ++x) canvas.push_back(printed.At(x, y));
+  for (size_t i = 0; i < canvas.size(); ++i) {
+    uint8_t c = 255;
+    for (uint8_t k = 0; k < 16; ++k) {
+      if (page.rgb[3 * i] == kPalette[k].r && page.rgb[3 * i + 1] == kPalette[k].g &&
+          page.rgb[3 * i + 2] == kPalette[k].b)
+        c = k;
+    }
+    seen.push_back(c);
+  }
+  EXPECT_EQ(FirstDifference(seen, canvas, 626), "") << "the page";
+  EXPECT_TRUE(fs::exists(dir / "sider" / "udskrift-002.png")) << "the next print numbered on";
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(dir / "lpt1.txt", ec), 2u * 263546u) << "the raw stream as before";
+
+  Ran failed = Malerik("--headless --script - --print-pages sider --print-command false", dir,
+                       print + "wait 20\ndump d.bin\n");
+  auto d = ReadBytes(dir / "d.bin");
+  ASSERT_EQ(d.size(), 640u * 480u);
+  RunResult shown;
+  shown.screen = d;
+  RunOptions broken;
+  broken.printer = dir / "nix" / "lpt1.txt";  // a printer fault: "skrivefejl (fejl 160)"
+  EXPECT_EQ(Row(shown), Row(RunScript(print + "wait 20\n", broken))) << "a failed command is a printer fault";
+  EXPECT_NE(Row(shown), Row(RunScript(print + "wait 20\n"))) << "a failed command shows on the row";
 }
 
 }  // namespace

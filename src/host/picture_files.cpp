@@ -66,7 +66,8 @@ bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& by
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (uint64_t(st.st_size) > limit) {
-      error = path + " is too long (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(limit) + ")";
+      error = path + " is too long (" + std::to_string(st.st_size) + " bytes, at most " +
+              std::to_string(limit) + ")";
       ::close(fd);
       return false;
     }

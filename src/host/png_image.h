@@ -25,7 +25,9 @@ constexpr int kMaxPngSide = 4096;
 // larger than kMaxPngSide either way.
 bool ReadPngRgb(const std::string& path, RgbImage& image, std::string& error);
 // The same from the bytes of a file; name is for the message.
-bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbImage& image, std::string& error);
+bool ReadPngRgb(const std::vector<uint8_t>& bytes, const std::string& name, RgbImage& image,
+                std::string& error);
 
 // width x height colour indices as the bytes of an indexed PNG.
-bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out, std::string& error);
+bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out,
+                      std::string& error);

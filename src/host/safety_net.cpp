@@ -6,9 +6,12 @@
 
 std::string HostAction::ScriptLine(const std::string& path) const {
   switch (kind) {
-    case Kind::Undo: return "undo";
-    case Kind::Redo: return "redo";
-    case Kind::Open: return "open " + path;
+    case Kind::Undo:
+      return "undo";
+    case Kind::Redo:
+      return "redo";
+    case Kind::Open:
+      return "open " + path;
   }
   return "";
 }
@@ -30,6 +33,7 @@ void PaintCanvas(Machine& m, const std::vector<uint8_t>& canvas) {
 std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
   // Counted from the last poll that read the keyboard or saw a button down: the tool a
   // release ends reads the button once more before it returns.
+  m.dos.NewPrint();
   const bool down = (m.mouse.Buttons() & 7) != 0;
   mouseRun_ = kind == Host::PollKind::Mouse && !down ? mouseRun_ + 1 : 0;
   std::vector<HostAction> done;

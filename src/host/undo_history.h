@@ -39,8 +39,8 @@ class UndoHistory {
 
  private:
   struct Step {
-    int top = 0;     // first changed row
-    int rows = 0;    // how many
+    int top = 0;                  // first changed row
+    int rows = 0;                 // how many
     std::vector<uint8_t> packed;  // zlib: the exclusive-or of the rows before and after
   };
   void Apply(const Step& s, Graphics& g);

@@ -355,6 +355,11 @@ void DosFiles::AbortReplacement(int handle) { Close(handle); }
 
 int DosFiles::PrinterWrite(const void* buf, size_t n) {
   if (!printerOpen_) return kInvalidHandle;
+  if (newPrint_ && pageHook_) {
+    newPrint_ = false;
+    if (int e = pageHook_()) return e;
+  }
+  newPrint_ = false;
   if (printerFd_ < 0) {
     // Without blocking: a FIFO that nobody reads fails at once (ENXIO) instead of freezing
     // the program. Once open, writes wait for the reader as a printer's would.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ class DosFiles {
   // file is created at the first byte and appended to.
   void OpenPrinter() { printerOpen_ = true; }
   int PrinterWrite(const void* buf, size_t n);
+  // Hosts: called at the first write of each print, before it, so that a printed page can be
+  // made of the screen as it is printed; an error it returns is the print's fault. A print
+  // polls nothing, so NewPrint (at every poll) marks where the next one begins.
+  void SetPageHook(std::function<int()> hook) { pageHook_ = std::move(hook); }
+  void NewPrint() { newPrint_ = true; }
 
  private:
   struct OpenFile {
@@ -84,4 +90,6 @@ class DosFiles {
   bool printerOpen_ = false;
   int printerFd_ = -1;
   long commits_ = 0;
+  std::function<int()> pageHook_;
+  bool newPrint_ = true;
 };

@@ -30,7 +30,8 @@ TEST(Undo, EachStepBackAndForth) {
       {"a line", Item(160) + Item(100) + Item(20), Drag(100, 100, 400, 300)},
       {"a filled rectangle", Item(220) + Item(170) + Item(20), Drag(200, 150, 500, 400)},
       {"a line drawn through from its menu", Item(160) + Item(100), Drag(120, 300, 600, 80)},
-      {"a text", Item(402) + Item(420) + "type Hej\nwait 10\n", "move 300 200\nwait 10\n" + Click(300, 200) + "wait 30\n"},
+      {"a text", Item(402) + Item(420) + "type Hej\nwait 10\n",
+       "move 300 200\nwait 10\n" + Click(300, 200) + "wait 30\n"},
       {"(Ny)", "", Item(625)},
       {"a load", "", Load("hus") + "wait 30\n"},
   };
@@ -41,7 +42,8 @@ TEST(Undo, EachStepBackAndForth) {
     const std::string before = start + s.before;
     RunResult was = RunScript(before + "wait 30\n", o);
     RunResult after = RunScript(before + s.step + "wait 30\n", o);
-    ASSERT_NE(FirstDifference(after.screen, was.screen, 640, OutsidePicture), "") << "the step changes nothing";
+    ASSERT_NE(FirstDifference(after.screen, was.screen, 640, OutsidePicture), "")
+        << "the step changes nothing";
     RunResult undone = RunScript(before + s.step + "undo\nwait 30\n", o);
     EXPECT_EQ(FirstDifference(undone.screen, was.screen, 640, OutsidePicture), "") << "undone";
     RunResult redone = RunScript(before + s.step + "undo\nwait 30\nredo\nwait 30\n", o);
@@ -54,15 +56,16 @@ TEST(Undo, EachStepBackAndForth) {
 TEST(Undo, DuringADragAndAfterANewChange) {
   const std::string start = PastTitle() + Drag(50, 60, 90, 120);
   RunResult one = RunScript(start + "wait 30\n");
-  const std::string during = "move 300 300\nwait 10\npress left\nwait 20\nmove 350 320\nwait 5\nundo\nwait 20\n"
-                             "move 400 330\nwait 20\nrelease left\nwait 30\n";
+  const std::string during =
+      "move 300 300\nwait 10\npress left\nwait 20\nmove 350 320\nwait 5\nundo\nwait 20\n"
+      "move 400 330\nwait 20\nrelease left\nwait 30\n";
   EXPECT_EQ(FirstDifference(RunScript(start + during).screen, one.screen, 640, OutsidePicture), "");
 
   RunResult none = RunScript(PastTitle() + "wait 30\n");
   RunResult both = RunScript(start + Drag(200, 200, 260, 260) + "undo\nwait 30\nundo\nwait 30\n");
   EXPECT_EQ(FirstDifference(both.screen, none.screen, 640, OutsidePicture), "") << "two back";
-  RunResult newer = RunScript(start + Drag(200, 200, 260, 260) + "undo\nwait 30\n" + Drag(400, 400, 420, 410) +
-                              "redo\nwait 30\n");
+  RunResult newer = RunScript(start + Drag(200, 200, 260, 260) + "undo\nwait 30\n" +
+                              Drag(400, 400, 420, 410) + "redo\nwait 30\n");
   RunResult expected = RunScript(start + Drag(400, 400, 420, 410));
   EXPECT_EQ(FirstDifference(newer.screen, expected.screen, 640, OutsidePicture), "") << "nothing to redo";
 }

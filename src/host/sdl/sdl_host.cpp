@@ -3,19 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
-#include <cstring>
 #include <thread>
 
 #include "files/picture_format.h"
+#include "host/headless/headless_host.h"
 #include "host/picture_files.h"
 #include "host/png_image.h"
-#include "host/headless/headless_host.h"
-#include "host/user_dirs.h"
 #include "host/sdl/key_map.h"
+#include "host/user_dirs.h"
 #include "platform/codepage.h"
 #include "platform/machine.h"
 
@@ -49,7 +49,8 @@ std::string NewJournal(const std::string& dir) {
   std::vector<fs::path> old;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::string n = e.path().filename().string();
-    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) old.push_back(e.path());
+    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+      old.push_back(e.path());
   }
   std::sort(old.begin(), old.end());
   for (size_t i = 0; i + 9 < old.size(); ++i) {
@@ -61,7 +62,8 @@ std::string NewJournal(const std::string& dir) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
   fs::path path = fs::path(dir) / ("session-" + std::string(stamp) + ".txt");
-  for (int n = 2; fs::exists(path, ec); ++n) path = fs::path(dir) / ("session-" + std::string(stamp) + "-" + std::to_string(n) + ".txt");
+  for (int n = 2; fs::exists(path, ec); ++n)
+    path = fs::path(dir) / ("session-" + std::string(stamp) + "-" + std::to_string(n) + ".txt");
   std::ofstream probe(path, std::ios::app);
   return probe ? path.string() : std::string();
 }
@@ -133,7 +135,8 @@ SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
   }
   if (!options_.journalDir.empty()) {
     std::string path = NewJournal(options_.journalDir);
-    if (path.empty() || !journal_.Open(path, "# the journal of a malerik session; malerik --resume replays it\n")) {
+    if (path.empty() ||
+        !journal_.Open(path, "# the journal of a malerik session; malerik --resume replays it\n")) {
       std::fprintf(stderr, "malerik: the session's journal cannot be written in %s; going on without it\n",
                    options_.journalDir.c_str());
       journalWarned_ = true;
@@ -144,7 +147,8 @@ SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
       for (std::string line; std::getline(lines, line);) {
         if (line.rfind("open ", 0) == 0) {
           fs::path from = fs::path(options_.resumeFrom).parent_path() / line.substr(5);
-          std::string name = fs::path(path).filename().string() + ".open-" + std::to_string(++journal_.opened) + ".tgn";
+          std::string name =
+              fs::path(path).filename().string() + ".open-" + std::to_string(++journal_.opened) + ".tgn";
           std::error_code ec;
           fs::copy_file(from, fs::path(path).parent_path() / name, fs::copy_options::overwrite_existing, ec);
           line = "open " + name;
@@ -221,7 +225,8 @@ void SdlHost::Record(const std::string& line) {
     s->Line(line, s == &record_);
   }
   if (!journal_.ok && !journalWarned_) {
-    std::fprintf(stderr, "malerik: the journal %s cannot be written; going on without it\n", journal_.path.c_str());
+    std::fprintf(stderr, "malerik: the journal %s cannot be written; going on without it\n",
+                 journal_.path.c_str());
     journalWarned_ = true;
   }
 }
@@ -264,8 +269,10 @@ void SdlHost::Screenshot() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
   fs::path file = dir / ("malerik-" + std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(file, ec); ++n) file = dir / ("malerik-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
-  if (WritePalettePng(file.string(), machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight, error)) {
+  for (int n = 2; fs::exists(file, ec); ++n)
+    file = dir / ("malerik-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  if (WritePalettePng(file.string(), machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight,
+                      error)) {
     Title("Malerik: " + file.string());
   } else {
     std::fprintf(stderr, "malerik: %s\n", error.c_str());
@@ -315,7 +322,8 @@ void SdlHost::Receive(const SDL_Event& e) {
       } else if (k.kind == KeyResult::Codes) {
         input_.Push(InputEvent::Key(k.codes));
       } else if (k.kind == KeyResult::Undo || k.kind == KeyResult::Redo) {
-        input_.Push(InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
+        input_.Push(
+            InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
       } else if (k.kind == KeyResult::Screenshot) {
         Screenshot();
       }
@@ -395,7 +403,8 @@ void SdlHost::Deliver(const InputEvent& e) {
       break;
     case InputEvent::Kind::Undo:
     case InputEvent::Kind::Redo:
-      net_.Request({e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
+      net_.Request(
+          {e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
       break;
   }
 }

@@ -20,9 +20,9 @@ union SDL_Event;
 struct WindowOptions {
   int scale = 0;  // 0: the largest that fits the display
   bool fullscreen = false;
-  std::string recordPath;   // empty: no recording
-  std::string journalDir;   // empty: no journal; else the session is kept there
-  std::string resumeFrom;   // a journal to replay first, at full speed, and go on from
+  std::string recordPath;  // empty: no recording
+  std::string journalDir;  // empty: no journal; else the session is kept there
+  std::string resumeFrom;  // a journal to replay first, at full speed, and go on from
 };
 
 class SdlHost : public Host {
