@@ -163,8 +163,9 @@ int main(int argc, char** argv) {
       if (!value(v)) return UsageError("--scale needs a number");
       char* end = nullptr;
       long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 1 || n > 16)
+      if (v.empty() || *end || n < 1 || n > 16) {
         return UsageError("--scale takes a whole number from 1 to 16");
+      }
       window.scale = int(n);
       windowOnly.push_back(a);
     } else if (a == "--fullscreen") {
@@ -189,8 +190,9 @@ int main(int argc, char** argv) {
     } else if (a == "--print-pages") {
       if (!value(pages.dir) || pages.dir.empty()) return UsageError("--print-pages needs a directory");
     } else if (a == "--print-command") {
-      if (!value(pages.command) || pages.command.empty())
+      if (!value(pages.command) || pages.command.empty()) {
         return UsageError("--print-command needs a command");
+      }
     } else if (a == "--desktop") {
       // As the desktop entry starts it: printed pages go to the pictures directory.
       desktop = true;
@@ -202,18 +204,22 @@ int main(int argc, char** argv) {
     } else if (picture.empty()) {
       picture = a;
     } else {
-      return UsageError("one picture at a time: '" + picture + "' and '" + a + "'");
+      std::string both = "one picture at a time: '" + picture;
+      both += "' and '" + a + "'";
+      return UsageError(both);
     }
   }
   if (headless && script.empty()) return UsageError("--headless needs --script FILE");
   if (!headless && !script.empty()) return UsageError("--script goes with --headless");
-  if (headless && !windowOnly.empty())
+  if (headless && !windowOnly.empty()) {
     return UsageError(windowOnly.front() + " needs a window, not --headless");
+  }
   if (!window.recordPath.empty()) {
     // Fails now, not silently at the session's end.
     std::ofstream probe(window.recordPath, std::ios::binary | std::ios::app);
-    if (!probe)
+    if (!probe) {
       return UsageError("--record: cannot write " + window.recordPath + ": " + std::strerror(errno));
+    }
   }
 
   std::unique_ptr<Host> host;
@@ -256,10 +262,12 @@ int main(int argc, char** argv) {
   for (auto& [letter, dir] : drives) machine.dos.MapDrive(letter, dir);
   if (!printer.empty()) machine.dos.SetPrinterPath(fs::absolute(printer));
   if (pages.dir.empty() && desktop) pages.dir = (PicturesDirectory() / "Malerik-udskrifter").string();
-  if (!pages.command.empty() && pages.dir.empty())
+  if (!pages.command.empty() && pages.dir.empty()) {
     pages.dir = fs::temp_directory_path() / "malerik-udskrifter";
-  if (!pages.dir.empty())
+  }
+  if (!pages.dir.empty()) {
     machine.dos.SetPageHook(PrintedPages(machine, {fs::absolute(pages.dir).string(), pages.command}));
+  }
   int code = RunMalerik();
   if (!headless) {
     auto* sdl = static_cast<SdlHost*>(host.get());

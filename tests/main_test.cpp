@@ -144,18 +144,21 @@ TEST(CommandLine, APictureNamedOnTheCommandLine) {
     EXPECT_EQ(r.status, 0) << file << ": " << r.err;
     auto d = ReadBytes(dir / "d.bin");
     std::vector<uint8_t> c;
-    for (int y = 37; y <= 457 && d.size() == 640u * 480u; ++y)
+    for (int y = 37; y <= 457 && d.size() == 640u * 480u; ++y) {
       for (int x = 7; x <= 632; ++x) c.push_back(d[size_t(y) * 640 + size_t(x)]);
+    }
     return c;
   };
   std::vector<uint8_t> expected;
-  for (int y = 37; y <= 457; ++y)
+  for (int y = 37; y <= 457; ++y) {
     for (int x = 7; x <= 632; ++x) expected.push_back(loaded.At(x, y));
+  }
   EXPECT_EQ(FirstDifference(canvasOf("hus.tgn"), expected, 626), "") << "a .tgn";
   EXPECT_EQ(FirstDifference(canvasOf("shot.png"), expected, 626), "") << "a screen shot";
   std::vector<uint8_t> smallCanvas(626 * 421, 0);
-  for (int y = 0; y < 2; ++y)
+  for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) smallCanvas[size_t(y) * 626 + size_t(x)] = 12;
+  }
   EXPECT_EQ(FirstDifference(canvasOf("small.png"), smallCanvas, 626), "") << "a small PNG";
   for (const char* bad : {"odd.tgn", "nowhere.tgn"}) {
     Ran r;
@@ -179,14 +182,16 @@ TEST(CommandLine, PrintedPages) {
   ASSERT_TRUE(ReadPngRgb((dir / "sider" / "udskrift-001.png").string(), page, error)) << error;
   ASSERT_EQ(page.width, 626);
   std::vector<uint8_t> seen, canvas;
-  for (int y = 37; y <= 457; ++y)
+  for (int y = 37; y <= 457; ++y) {
     for (int x = 7; x <= 632; ++x) canvas.push_back(printed.At(x, y));
+  }
   for (size_t i = 0; i < canvas.size(); ++i) {
     uint8_t c = 255;
     for (uint8_t k = 0; k < 16; ++k) {
       if (page.rgb[3 * i] == kPalette[k].r && page.rgb[3 * i + 1] == kPalette[k].g &&
-          page.rgb[3 * i + 2] == kPalette[k].b)
+          page.rgb[3 * i + 2] == kPalette[k].b) {
         c = k;
+      }
     }
     seen.push_back(c);
   }

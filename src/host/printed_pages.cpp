@@ -51,7 +51,7 @@ bool RunCommand(const std::string& command, const std::string& page) {
 
 }  // namespace
 
-std::function<int()> PrintedPages(Machine& m, PageOptions options) {
+std::function<int()> PrintedPages(Machine& m, const PageOptions& options) {
   return [&m, options]() -> int {
     if (options.dir.empty()) return kDosOk;
     std::error_code ec;

@@ -15,4 +15,4 @@ struct PageOptions {
 
 // The hook for DosFiles::SetPageHook; it returns a printer fault when the page cannot be
 // written or the command fails, which the program shows on the menu row.
-std::function<int()> PrintedPages(Machine& m, PageOptions options);
+std::function<int()> PrintedPages(Machine& m, const PageOptions& options);

@@ -45,8 +45,9 @@ bool UndoHistory::Settle(const Graphics& g) {
   Step s{kTop + first, last - first + 1, {}};
   uLongf size = compressBound(uLong(n));
   s.packed.resize(size);
-  if (compress2(s.packed.data(), &size, delta.data(), uLong(n), 1) != Z_OK)
+  if (compress2(s.packed.data(), &size, delta.data(), uLong(n), 1) != Z_OK) {
     return true;  // no memory: no step
+  }
   s.packed.resize(size);
   s.packed.shrink_to_fit();
   for (const Step& r : redo_) bytes_ -= r.packed.size();

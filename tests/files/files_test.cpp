@@ -337,8 +337,9 @@ TEST(Converter, BothWaysAndRefusals) {
   RunResult shotRun = RunScript(Picture() + "shot " + (dir / "shot.png").string() + "\nwait 5\n");
   EXPECT_EQ(run((dir / "shot.png").string() + " " + (dir / "shot.tgn").string()), 0);
   std::vector<uint8_t> area;
-  for (int y = 37; y <= 457; ++y)
+  for (int y = 37; y <= 457; ++y) {
     for (int x = 7; x <= 632; ++x) area.push_back(shotRun.At(x, y));
+  }
   EXPECT_EQ(FirstDifference(DecodePicture(ReadBytes(dir / "shot.tgn")), area, kPictureWidth), "");
 }
 

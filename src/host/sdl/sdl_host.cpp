@@ -49,8 +49,9 @@ std::string NewJournal(const std::string& dir) {
   std::vector<fs::path> old;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::string n = e.path().filename().string();
-    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0)
+    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) {
       old.push_back(e.path());
+    }
   }
   std::sort(old.begin(), old.end());
   for (size_t i = 0; i + 9 < old.size(); ++i) {
@@ -62,8 +63,9 @@ std::string NewJournal(const std::string& dir) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
   fs::path path = fs::path(dir) / ("session-" + std::string(stamp) + ".txt");
-  for (int n = 2; fs::exists(path, ec); ++n)
+  for (int n = 2; fs::exists(path, ec); ++n) {
     path = fs::path(dir) / ("session-" + std::string(stamp) + "-" + std::to_string(n) + ".txt");
+  }
   std::ofstream probe(path, std::ios::app);
   return probe ? path.string() : std::string();
 }
@@ -269,8 +271,9 @@ void SdlHost::Screenshot() {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
   fs::path file = dir / ("malerik-" + std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(file, ec); ++n)
+  for (int n = 2; fs::exists(file, ec); ++n) {
     file = dir / ("malerik-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  }
   if (WritePalettePng(file.string(), machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight,
                       error)) {
     Title("Malerik: " + file.string());
