@@ -3,7 +3,8 @@
 # already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-          clang-format clang-tidy hershey-fonts-data console-data xvfb xdotool x11-apps x11-utils openbox libx11-dev)
+          clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
+          hershey-fonts-data console-data xvfb xdotool x11-apps x11-utils openbox libx11-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

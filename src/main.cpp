@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
       return std::cout ? 0 : 1;
     } else if (a == "--version" || a == "-V") {
       std::cout << "malerik " << MALERIK_VERSION << "\n"
-                << "Copyright (C) 2026 the Malerik team. Licence: MIT; the fonts: the Hershey fonts'\n"
-                << "own terms (see the copyright file). There is no warranty.\n"
+                << "Copyright (C) 2026 the Malerik team. The code is under the MIT licence; the program\n"
+                << "holds a GPL-2+ font, so it is distributed under the GPL-2+ as a whole. There is NO\n"
+                << "WARRANTY. See /usr/share/doc/malerik/copyright.\n"
                 << std::flush;
       return std::cout ? 0 : 1;
     } else if (a == "--scale") {

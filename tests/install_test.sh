@@ -9,7 +9,10 @@ cmake --install "$build" --prefix "$prefix/usr" >/dev/null
 for f in bin/malerik bin/malerik-convert share/malerik/grafik/VGA.DRV share/malerik/grafik/TRIPLEX.FNT \
          share/malerik/grafik/SMALL.FNT share/malerik/grafik/SANS.FNT share/malerik/grafik/GOTHIC.FNT \
          share/applications/malerik.desktop share/icons/hicolor/scalable/apps/malerik.svg \
-         share/man/man1/malerik.1; do
+         share/icons/hicolor/16x16/apps/malerik.png share/icons/hicolor/256x256/apps/malerik.png \
+         share/mime/packages/malerik.xml share/metainfo/io.github.malerik.Malerik.metainfo.xml \
+         share/doc/malerik/copyright share/doc/malerik/changelog.gz \
+         share/man/man1/malerik.1.gz share/man/man1/malerik-convert.1.gz; do
   [ -s "$prefix/usr/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 # Without its data the title screen could not be drawn and the status would be 1; with it,
@@ -24,5 +27,16 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   dpkg-deb -c "$deb" | grep -q './usr/bin/malerik$' || { echo "package lacks the program"; exit 1; }
   dpkg-deb -c "$deb" | grep -q './usr/share/malerik/grafik/GOTHIC.FNT$' || { echo "package lacks the fonts"; exit 1; }
   dpkg-deb -c "$deb" | grep -q './usr/share/applications/malerik.desktop$' || { echo "package lacks the desktop entry"; exit 1; }
+  # The package as Debian's own checker sees it: no error and no warning.
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" || { echo "lintian: see above"; exit 1; }
+  fi
+  if command -v appstreamcli >/dev/null; then
+    appstreamcli validate --no-net "$prefix/usr/share/metainfo/io.github.malerik.Malerik.metainfo.xml" >/dev/null ||
+      { echo "appstreamcli rejects the metainfo"; exit 1; }
+  fi
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$prefix/usr/share/applications/malerik.desktop" || { echo "the desktop entry is invalid"; exit 1; }
+  fi
 fi
 echo "installed and packaged"

@@ -254,7 +254,7 @@ TEST(PictureFile, FullDiskLeavesTheEarlierFile) {
   size_t files = 0;
   for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
-  std::system(("umount " + dir.string()).c_str());
+  EXPECT_EQ(std::system(("umount " + dir.string()).c_str()), 0);
 }
 
 TEST(Printing, StreamsAndProgressMarks) {

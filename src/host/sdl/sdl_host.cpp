@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "files/picture_format.h"
 #include "host/headless/headless_host.h"
+#include "host/icon.h"
 #include "host/picture_files.h"
 #include "host/png_image.h"
 #include "host/sdl/key_map.h"
@@ -173,22 +175,32 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::OpenDisplay() {
   if (window_) return true;
+  // No X and no Wayland: graphics fail to start, as the program reports, rather than a run
+  // on an invisible off-screen driver. (SDL_VIDEODRIVER chooses one on purpose.)
+  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
   if (!sdlStarted_) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     sdlStarted_ = true;
   }
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!chosen && (driver == "offscreen" || driver == "dummy")) return false;
+  SDL_Rect usable{0, 0, 1280, 960};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int fits = std::max(1, std::min((usable.w - 16) / Graphics::kWidth, (usable.h - 48) / Graphics::kHeight));
   int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, 1280, 960};
-    SDL_GetDisplayUsableBounds(0, &usable);
-    scale = std::max(1, std::min((usable.w - 16) / Graphics::kWidth, (usable.h - 48) / Graphics::kHeight));
+  if (scale <= 0) scale = fits;
+  if (scale > fits && !options_.fullscreen) {
+    std::fprintf(stderr, "malerik: --scale %d does not fit the display; using %d\n", scale, fits);
+    scale = fits;
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                  (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow("Malerik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Graphics::kWidth * scale, Graphics::kHeight * scale, flags);
   if (!window_) return false;
+  SetIcon();
   // The window's own surface, drawn by us: only what changed is scaled and sent, so a small
   // change costs little with any display, a software one included. The window system's own
   // buffer where it has one (X11 shared memory); SDL's texture in its place only where not,
@@ -212,6 +224,21 @@ bool SdlHost::OpenDisplay() {
   Snapshot();
   Present();
   return true;
+}
+
+void SdlHost::SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 2 * kIconSize, 2 * kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < 2 * kIconSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < 2 * kIconSize; ++x) {
+      int c = IconPixel(x / 2, y / 2);
+      row[x] = c < 0 ? 0 : 0xFF000000u | uint32_t(kPalette[size_t(c)].r) << 16 | uint32_t(kPalette[size_t(c)].g) << 8 |
+                               kPalette[size_t(c)].b;
+    }
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
 }
 
 void SdlHost::CloseDisplay() {

@@ -66,6 +66,7 @@ class SdlHost : public Host {
   void RecordAction(const HostAction& a);
   void Screenshot();
   void Title(const std::string& text);
+  void SetIcon();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;

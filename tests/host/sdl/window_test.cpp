@@ -49,7 +49,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std
       setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
       unsetenv("XDG_CONFIG_HOME");
     }
-    freopen("/dev/null", "w", stdout);
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -83,7 +83,7 @@ class XServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      freopen("/dev/null", "w", stderr);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
       std::string fd = std::to_string(fds[1]);
       execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
             "tcp", nullptr);
