@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and opens the program.
+# Installs what is missing, builds the program (not the tests) and opens it; arguments go to
+# the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-./scripts/build.sh
+echo "Building Malerik in build/ (the program only; ./scripts/test.sh builds and runs the tests)..."
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target malerik malerik-convert malerik_data
 exec build/malerik "$@"
