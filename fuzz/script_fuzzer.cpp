@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ParseScript(text, lines)) return 0;
   long long polls = 0;
   for (const ScriptLine& l : lines) {
-    // Dumps and shots would write where the script says; the parser has taken them already.
-    if (l.kind == ScriptLine::Dump || l.kind == ScriptLine::Shot) return 0;
+    // Dumps and shots would write where the script says, and open reads a host file (a
+    // missing one is a script error, 2); the parser has taken them already.
+    if (l.kind == ScriptLine::Dump || l.kind == ScriptLine::Shot || l.kind == ScriptLine::Open) return 0;
     if (l.kind == ScriptLine::Wait) polls += l.count;
   }
   if (polls > 200000) return 0;
