@@ -15,6 +15,13 @@ for f in bin/malerik bin/malerik-convert share/malerik/grafik/VGA.DRV share/male
          share/man/man1/malerik.1.gz share/man/man1/malerik-convert.1.gz; do
   [ -s "$prefix/usr/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
+# The man pages as mandoc reads them: nothing to say.
+if command -v mandoc >/dev/null; then
+  for page in malerik malerik-convert; do
+    out=$(zcat "$prefix/usr/share/man/man1/$page.1.gz" | mandoc -Tlint 2>&1 || true)
+    [ -z "$out" ] || { echo "mandoc -Tlint $page.1: $out"; exit 1; }
+  done
+fi
 # Without its data the title screen could not be drawn and the status would be 1; with it,
 # the script runs out on the working screen: 3. A shot shows the title's stroked font.
 cd "$prefix"

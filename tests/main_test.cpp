@@ -66,6 +66,37 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   }
 }
 
+// The conventions of a command line: short options, --option=value, output errors, checks
+// made before the session rather than after it, and no invisible run without a display.
+TEST(CommandLine, Conventions) {
+  fs::path dir = TempDir();
+  EXPECT_EQ(Malerik("-h", dir).status, 0);
+  Ran version = Malerik("-V", dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("Copyright"), std::string::npos) << version.out;
+  EXPECT_NE(version.out.find("licence"), std::string::npos) << version.out;
+  EXPECT_EQ(Malerik("--help >/dev/full; echo $? >rc.txt; exit 0 #", dir).status, 0);
+  EXPECT_EQ(ReadText(dir / "rc.txt"), "1\n") << "--help into a full device fails";
+  Ran equals = Malerik("--headless --script=- --printer=p.txt", dir, QuickPrint(PastTitle() + Item(560)));
+  EXPECT_EQ(equals.status, 3) << equals.err;
+  std::error_code ec;
+  EXPECT_EQ(fs::file_size(dir / "p.txt", ec), 263546u) << "--printer=p.txt";
+  Ran windowOnly = Malerik("--headless --script - --scale=2", dir);
+  EXPECT_EQ(windowOnly.status, 2);
+  EXPECT_NE(windowOnly.err.find("--scale needs a window"), std::string::npos) << windowOnly.err;
+  Ran record = Malerik("--record /no/such/dir/rec.txt", dir);
+  EXPECT_EQ(record.status, 2) << "before any session";
+  EXPECT_NE(record.err.find("--record: cannot write /no/such/dir/rec.txt"), std::string::npos) << record.err;
+  std::string cmd = "cd '" + dir.string() +
+                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER HOME='" + dir.string() +
+                    "' XDG_STATE_HOME='" + dir.string() + "/state' timeout 20 '" + MALERIK_BUILD_DIR +
+                    "/malerik' >out.txt 2>&1";
+  int rc = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << "without X or Wayland";
+  EXPECT_NE(ReadText(dir / "out.txt").find("Grafikfejl: "), std::string::npos) << ReadText(dir / "out.txt");
+  EXPECT_NE(ReadText(dir / "out.txt").find("Programmet afbrudt..."), std::string::npos);
+}
+
 TEST(CommandLine, ScriptErrorsNameTheFileAndTheLine) {
   fs::path dir = TempDir();
   std::ofstream(dir / "bad.txt") << "# a comment\nmove 1\n";
