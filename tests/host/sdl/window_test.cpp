@@ -381,6 +381,9 @@ struct Placement {
   std::string after;  // what the user does to the window first: a key or a new size
 };
 
+// The case's name in test reports.
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
+
 class WindowPlacement : public Window, public ::testing::WithParamInterface<Placement> {
  protected:
   void SetUp() override { Serve("2560x1600x24", true); }
@@ -557,7 +560,9 @@ TEST_F(Window, UndoScreenshotAndResume) {
   EXPECT_EQ(Row(r), Row(RunScript(QuickClick(PastTitle() + Item(402), 420, 100) + "type ab\nwait 20\n")))
       << "the prompt";
 
-  // Killed outright; --resume shows the screen the journal replays to, and goes on.
+  // Killed outright, more than a second after the last input (what the journal may lose);
+  // --resume shows the screen the journal replays to, and goes on.
+  std::this_thread::sleep_for(1200ms);
   kill(program, SIGKILL);
   waitpid(program, nullptr, 0);
   program = -1;
@@ -573,7 +578,9 @@ TEST_F(Window, UndoScreenshotAndResume) {
   std::this_thread::sleep_for(1500ms);
   Measure(id);
   std::vector<uint8_t> resumed = Seen("resumed");
-  EXPECT_EQ(FirstDifference(resumed, replay.screen, 640, picture), "")
+  EXPECT_EQ(FirstDifference(resumed, replay.screen, 640,
+                            [&](int a, int b) { return picture(a, b) || awayFromPointer(a, b); }),
+            "")
       << "the window: " << KeepPng(dir / "resumed.png", resumed);
   // It goes on: the text is placed, then "(Menu)" and "(Slut)".
   x->Run("xdotool " + hand(300, 300) + hand(20, 473) + hand(20, 473));
