@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
@@ -188,7 +188,8 @@ bool SdlHost::OpenDisplay() {
   if (!chosen && (driver == "offscreen" || driver == "dummy")) return false;
   SDL_Rect usable{0, 0, 1280, 960};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int fits = std::max(1, std::min((usable.w - 16) / Graphics::kWidth, (usable.h - 48) / Graphics::kHeight));
+  const int fits =
+      std::max(1, std::min((usable.w - 16) / Graphics::kWidth, (usable.h - 48) / Graphics::kHeight));
   int scale = options_.scale;
   if (scale <= 0) scale = fits;
   if (scale > fits && !options_.fullscreen) {
@@ -227,14 +228,16 @@ bool SdlHost::OpenDisplay() {
 }
 
 void SdlHost::SetIcon() {
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, 2 * kIconSize, 2 * kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, 2 * kIconSize, 2 * kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
   for (int y = 0; y < 2 * kIconSize; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
     for (int x = 0; x < 2 * kIconSize; ++x) {
       int c = IconPixel(x / 2, y / 2);
-      row[x] = c < 0 ? 0 : 0xFF000000u | uint32_t(kPalette[size_t(c)].r) << 16 | uint32_t(kPalette[size_t(c)].g) << 8 |
-                               kPalette[size_t(c)].b;
+      row[x] = c < 0 ? 0
+                     : 0xFF000000u | uint32_t(kPalette[size_t(c)].r) << 16 |
+                           uint32_t(kPalette[size_t(c)].g) << 8 | kPalette[size_t(c)].b;
     }
   }
   SDL_SetWindowIcon(window_, icon);
