@@ -76,22 +76,17 @@ void UndoHistory::Apply(const Step& s, Graphics& g) {
   knownChanges_ = g.ChangeCount();
 }
 
-bool UndoHistory::Undo(Graphics& g) {
+// Undo and redo are one operation: the newest step of one stack is applied (its delta works
+// both ways) and goes to the other.
+bool UndoHistory::Shift(std::deque<Step>& from, std::deque<Step>& to, Graphics& g) {
   Settle(g);
-  if (undo_.empty()) return false;
-  Step s = std::move(undo_.back());
-  undo_.pop_back();
+  if (from.empty()) return false;
+  Step s = std::move(from.back());
+  from.pop_back();
   Apply(s, g);
-  redo_.push_back(std::move(s));
+  to.push_back(std::move(s));
   return true;
 }
 
-bool UndoHistory::Redo(Graphics& g) {
-  Settle(g);
-  if (redo_.empty()) return false;
-  Step s = std::move(redo_.back());
-  redo_.pop_back();
-  Apply(s, g);
-  undo_.push_back(std::move(s));
-  return true;
-}
+bool UndoHistory::Undo(Graphics& g) { return Shift(undo_, redo_, g); }
+bool UndoHistory::Redo(Graphics& g) { return Shift(redo_, undo_, g); }

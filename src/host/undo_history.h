@@ -44,11 +44,12 @@ class UndoHistory {
     std::vector<uint8_t> packed;  // zlib: the exclusive-or of the rows before and after
   };
   void Apply(const Step& s, Graphics& g);
+  bool Shift(std::deque<Step>& from, std::deque<Step>& to, Graphics& g);
   void Trim();
 
   std::vector<uint8_t> known_;  // the picture at the last settle, rows kTop..kBottom
   uint64_t knownChanges_ = ~uint64_t(0);
   std::deque<Step> undo_;
-  std::vector<Step> redo_;
+  std::deque<Step> redo_;
   size_t bytes_ = 0;
 };
