@@ -513,7 +513,7 @@ TEST_F(Window, UndoScreenshotAndResume) {
     return Seen(name);
   };
   auto picture = [](int, int y) { return y < 24 || y > 469; };  // the status strip and the menu row
-  auto awayFromPointer = [](int sx, int sy) { return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16; };
+  auto nearPointer = [](int sx, int sy) { return std::abs(sx - 500) <= 16 && std::abs(sy - 300) <= 16; };
   ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 0.6"), 0);
   std::vector<uint8_t> empty = seen("empty");
   x->Run("xdotool mousemove " + At(100, 100) + " mousedown 1 sleep 0.1 mousemove " + At(200, 150) +
@@ -522,11 +522,11 @@ TEST_F(Window, UndoScreenshotAndResume) {
   ASSERT_NE(FirstDifference(drawn, empty, 640, picture), "") << "the drag drew nothing";
   x->Run("xdotool key --window " + id + " ctrl+z sleep 0.5");
   EXPECT_EQ(FirstDifference(seen("undone"), empty, 640,
-                            [&](int a, int b) { return picture(a, b) || awayFromPointer(a, b); }),
+                            [&](int a, int b) { return picture(a, b) || nearPointer(a, b); }),
             "")
       << "Ctrl+Z";
   x->Run("xdotool key --window " + id + " ctrl+y sleep 0.5");
-  EXPECT_EQ(FirstDifference(seen("redone"), drawn, 640, awayFromPointer), "") << "Ctrl+Y";
+  EXPECT_EQ(FirstDifference(seen("redone"), drawn, 640, nearPointer), "") << "Ctrl+Y";
 
   // Print Screen: the screen without the pointer, in ~/Pictures.
   x->Run("xdotool key --window " + id + " Print sleep 0.5");
@@ -548,7 +548,7 @@ TEST_F(Window, UndoScreenshotAndResume) {
       }
     }
   }
-  EXPECT_EQ(FirstDifference(png, drawn, 640, awayFromPointer), "") << "the screenshot";
+  EXPECT_EQ(FirstDifference(png, drawn, 640, nearPointer), "") << "the screenshot";
 
   // A text entry gets "a" and "b", not the chord between them.
   x->Run("xdotool " + hand(402, 473) + hand(420, 473) + "type a");
@@ -579,7 +579,7 @@ TEST_F(Window, UndoScreenshotAndResume) {
   Measure(id);
   std::vector<uint8_t> resumed = Seen("resumed");
   EXPECT_EQ(FirstDifference(resumed, replay.screen, 640,
-                            [&](int a, int b) { return picture(a, b) || awayFromPointer(a, b); }),
+                            [&](int a, int b) { return picture(a, b) || nearPointer(a, b); }),
             "")
       << "the window: " << KeepPng(dir / "resumed.png", resumed);
   // It goes on: the text is placed, then "(Menu)" and "(Slut)".
