@@ -32,6 +32,7 @@ RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOpt
   host.echoConsole = false;
   host.displayAvailable = options.display;
   Machine machine(host);
+  if (options.watch) options.watch(host);
   fs::path work = options.workDir.empty() ? TempDir() : options.workDir;
   machine.dos.MapDrive('C', work);
   machine.dos.MapDrive('D', options.dataDir.empty() ? fs::path(MALERIK_BUILD_DIR) / "data" : options.dataDir);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
+#include "host/headless/headless_host.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +26,8 @@ struct RunOptions {
   fs::path dataDir;     // D:, empty for the build's data directory
   fs::path printer;     // empty for lpt1.txt in the working directory
   bool display = true;  // whether InitGraph finds a screen
+  // Called with the host before the run, to watch it.
+  std::function<void(HeadlessHost&)> watch;
 };
 
 // Runs the script; a script error fails the test.

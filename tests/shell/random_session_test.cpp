@@ -43,6 +43,7 @@ class RandomSession {
       if (made_ < events_) {
         Make();
       } else if (!ending_) {
+        kbAtEnd_ = KbAsideHistory();
         End();
       }
     }
@@ -65,7 +66,12 @@ class RandomSession {
   long long RandomPolls() const { return randomPolls_; }
   bool ReachedEnd() const { return ending_; }
   long Made() const { return made_; }
-  long PeakKbAtTenth() const { return kbAtTenth_; }
+  // Resident memory, the undo history aside (it grows to its budget by design), after a
+  // tenth of the random events and after all of them.
+  long KbAtTenth() const { return kbAtTenth_; }
+  long KbAtEnd() const { return kbAtEnd_; }
+  // The host's, for as long as the run lasts.
+  void Watch(const SafetyNet& net) { net_ = &net; }
 
  private:
   static std::string Text(const ScriptLine& l) {
@@ -113,9 +119,11 @@ class RandomSession {
     Push(ScriptLine::Wait, 0, 0, n);
   }
 
+  long KbAsideHistory() const { return ResidentKb() - (net_ ? long(net_->History().Bytes() / 1024) : 0); }
+
   void Make() {
     ++made_;
-    if (made_ == events_ / 10) kbAtTenth_ = ResidentKb();
+    if (made_ == events_ / 10) kbAtTenth_ = KbAsideHistory();
     // Saved pictures pile up otherwise: the typed names are random.
     if (made_ % 50000 == 0) {
       for (auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
@@ -195,6 +203,8 @@ class RandomSession {
   int x_ = 0, y_ = 0;
   long long randomPolls_ = 0;
   long kbAtTenth_ = 0;
+  long kbAtEnd_ = 0;
+  const SafetyNet* net_ = nullptr;
   std::deque<ScriptLine> queue_;
   std::deque<std::string> recent_;
   std::unique_ptr<std::ofstream> copy_;
@@ -207,17 +217,19 @@ TEST(RandomSession, AMillionEventsEndCleanlyWithoutGrowing) {
   o.workDir = TempDir();
   o.printer = "/dev/null";
   auto session = std::make_shared<RandomSession>(20261222u, events, o.workDir);
+  o.watch = [session](HeadlessHost& host) { session->Watch(host.Net()); };
   RunResult r = RunLines([session] { return session->Next(); }, o);
   EXPECT_EQ(r.exitCode, 0);
   // It ran to the end of the random part before "(Slut)".
   EXPECT_TRUE(session->ReachedEnd()) << "ended after " << session->Made() << " events; the last lines:\n"
                                      << session->Recent();
   EXPECT_GE(r.polls, session->RandomPolls());
-  long growthKb = ResidentKb() - session->PeakKbAtTenth();
+  long growthKb = session->KbAtEnd() - session->KbAtTenth();
   RecordProperty("resident_growth_kb", int(growthKb));
 #if !defined(__SANITIZE_ADDRESS__)
   // (AddressSanitizer keeps freed memory in quarantine, so the figure means nothing there.)
-  EXPECT_LT(growthKb, 4096) << "resident memory grew by " << growthKb << " kB over the last 90% of the run";
+  EXPECT_LT(growthKb, 4096) << "resident memory, the undo history aside, grew by " << growthKb
+                            << " kB over the last 90% of the run";
 #endif
   fs::remove_all(o.workDir);
 }
