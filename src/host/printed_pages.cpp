@@ -40,6 +40,9 @@ bool RunCommand(const std::string& command, const std::string& page) {
   args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
+#ifdef __EMSCRIPTEN__
+  return false;  // a page starts no programs
+#else
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
   int status = 0;
@@ -47,6 +50,7 @@ bool RunCommand(const std::string& command, const std::string& page) {
     if (errno != EINTR) return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace

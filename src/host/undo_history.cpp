@@ -1,8 +1,9 @@
 #include "host/undo_history.h"
 
-#include <zlib.h>
-
 #include <cstring>
+#if !MALERIK_NO_ZLIB
+#include <zlib.h>
+#endif
 
 #include "platform/graphics.h"
 
@@ -12,6 +13,64 @@ constexpr size_t kWidth = Graphics::kWidth;
 constexpr size_t kRows = UndoHistory::kBottom - UndoHistory::kTop + 1;
 
 const uint8_t* PictureRow(const Graphics& g, int y) { return g.Pixels() + size_t(y) * kWidth; }
+
+#if !MALERIK_NO_ZLIB
+bool Pack(const std::vector<uint8_t>& delta, std::vector<uint8_t>& packed) {
+  uLongf size = compressBound(uLong(delta.size()));
+  packed.resize(size);
+  if (compress2(packed.data(), &size, delta.data(), uLong(delta.size()), 1) != Z_OK) return false;
+  packed.resize(size);
+  return true;
+}
+
+bool Unpack(const std::vector<uint8_t>& packed, std::vector<uint8_t>& delta) {
+  uLongf size = uLongf(delta.size());
+  return uncompress(delta.data(), &size, packed.data(), uLong(packed.size())) == Z_OK && size == delta.size();
+}
+#else
+// Without zlib (the page): runs of one value as 0x80 + length and the value, other bytes as
+// a length below 0x80 and the bytes. A change of the picture is mostly runs of 0.
+bool Pack(const std::vector<uint8_t>& delta, std::vector<uint8_t>& packed) {
+  packed.clear();
+  size_t i = 0;
+  while (i < delta.size()) {
+    size_t run = 1;
+    while (i + run < delta.size() && run < 127 && delta[i + run] == delta[i]) ++run;
+    if (run >= 3) {
+      packed.push_back(uint8_t(0x80 + run));
+      packed.push_back(delta[i]);
+      i += run;
+      continue;
+    }
+    size_t start = i, n = 0;
+    while (i < delta.size() && n < 127) {
+      if (i + 2 < delta.size() && delta[i] == delta[i + 1] && delta[i] == delta[i + 2]) break;
+      ++i;
+      ++n;
+    }
+    packed.push_back(uint8_t(n));
+    packed.insert(packed.end(), delta.begin() + long(start), delta.begin() + long(i));
+  }
+  return true;
+}
+
+bool Unpack(const std::vector<uint8_t>& packed, std::vector<uint8_t>& delta) {
+  size_t at = 0, i = 0;
+  while (i < packed.size()) {
+    size_t n = packed[i] & 0x7F;
+    bool run = packed[i++] & 0x80;
+    if (at + n > delta.size() || i + (run ? 1 : n) > packed.size()) return false;
+    if (run) {
+      std::memset(&delta[at], packed[i++], n);
+    } else {
+      std::memcpy(&delta[at], &packed[i], n);
+      i += n;
+    }
+    at += n;
+  }
+  return at == delta.size();
+}
+#endif
 
 }  // namespace
 
@@ -43,12 +102,7 @@ bool UndoHistory::Settle(const Graphics& g) {
     before[i] = now[i];
   }
   Step s{kTop + first, last - first + 1, {}};
-  uLongf size = compressBound(uLong(n));
-  s.packed.resize(size);
-  if (compress2(s.packed.data(), &size, delta.data(), uLong(n), 1) != Z_OK) {
-    return true;  // no memory: no step
-  }
-  s.packed.resize(size);
+  if (!Pack(delta, s.packed)) return true;  // no memory: no step
   s.packed.shrink_to_fit();
   for (const Step& r : redo_) bytes_ -= r.packed.size();
   redo_.clear();
@@ -68,8 +122,7 @@ void UndoHistory::Trim() {
 void UndoHistory::Apply(const Step& s, Graphics& g) {
   const size_t n = size_t(s.rows) * kWidth;
   std::vector<uint8_t> delta(n);
-  uLongf size = uLongf(n);
-  if (uncompress(delta.data(), &size, s.packed.data(), uLong(s.packed.size())) != Z_OK || size != n) return;
+  if (!Unpack(s.packed, delta)) return;
   uint8_t* known = &known_[size_t(s.top - kTop) * kWidth];
   for (size_t i = 0; i < n; ++i) known[i] = uint8_t(known[i] ^ delta[i]);
   for (int r = 0; r < s.rows; ++r) g.RestoreRow(s.top + r, known + size_t(r) * kWidth);

@@ -165,8 +165,10 @@ int OpenRegularForReading(const fs::path& p) {
   if (fd < 0) return -1;
   struct stat st {};
   struct statfs fsInfo {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fstatfs(fd, &fsInfo) != 0 ||
-      fsInfo.f_type == kProcMagic || fsInfo.f_type == kSysMagic) {
+  // (A file system that cannot say what it is, as in a browser's memory, is no /proc.)
+  const bool special =
+      ::fstatfs(fd, &fsInfo) == 0 && (fsInfo.f_type == kProcMagic || fsInfo.f_type == kSysMagic);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || special) {
     ::close(fd);
     errno = EACCES;
     return -1;
@@ -333,7 +335,8 @@ int DosFiles::CommitReplacement(int handle) {
     } else {
       mode_t mask = ::umask(0);
       ::umask(mask);
-      ::chmod(file.temp.c_str(), 0666 & ~mask);
+      // The owner reads and writes what was saved whatever the mask (a browser's reads 0777).
+      ::chmod(file.temp.c_str(), (0666 & ~mask) | 0600);
     }
     if (::rename(file.temp.c_str(), file.target.c_str()) != 0) err = ErrnoToDos(errno, true);
   }

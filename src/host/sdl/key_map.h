@@ -2,12 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-struct KeyResult {
-  enum Kind { None, Codes, Break, ToggleFullscreen, Undo, Redo, Screenshot } kind = None;
-  std::vector<uint8_t> codes;  // character codes for the type-ahead buffer
-};
+#include "host/key_result.h"
 
 // sym, scancode and mod are SDL_Keycode, SDL_Scancode and SDL_Keymod values. Printable
 // characters arrive as text input instead and give None here, unless Ctrl is held.

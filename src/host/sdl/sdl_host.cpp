@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "files/picture_format.h"
+#include "host/frame.h"
 #include "host/headless/headless_host.h"
 #include "host/icon.h"
 #include "host/picture_files.h"
@@ -503,25 +504,7 @@ void SdlHost::BeforePoll(PollKind kind) {
 
 void SdlHost::Snapshot() {
   if (!machine_) return;
-  const Machine& m = *machine_;
-  next_.assign(m.graphics.Pixels(), m.graphics.Pixels() + size_t(Graphics::kWidth) * Graphics::kHeight);
-  // The driver's pointer: screen mask by AND, cursor mask by exclusive or, on colour indices.
-  if (m.mouse.Visible()) {
-    const auto& shape = m.mouse.Shape();
-    int ox = m.mouse.X() - m.mouse.HotX(), oy = m.mouse.Y() - m.mouse.HotY();
-    for (int r = 0; r < 16; ++r) {
-      int y = oy + r;
-      if (y < 0 || y >= Graphics::kHeight) continue;
-      for (int c = 0; c < 16; ++c) {
-        int x = ox + c;
-        if (x < 0 || x >= Graphics::kWidth) continue;
-        bool andBit = (shape[size_t(r)] >> (15 - c)) & 1;
-        bool xorBit = (shape[size_t(16 + r)] >> (15 - c)) & 1;
-        uint8_t& v = next_[size_t(y) * Graphics::kWidth + size_t(x)];
-        v = uint8_t(((andBit ? v : 0) ^ (xorBit ? 15 : 0)) & 15);
-      }
-    }
-  }
+  ComposeFrame(*machine_, next_);
   pending_ = true;
   dirty_ = false;
 }
@@ -586,23 +569,12 @@ void SdlHost::Present() {
   int top = 0, bottom = h - 1, left = 0, right = w - 1;
   bool whole = forceShow_ || shown_.size() != next_.size();
   if (!whole) {
-    top = h;
-    bottom = -1;
-    left = w;
-    right = -1;
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* a = next_.data() + size_t(y) * w;
-      const uint8_t* b = shown_.data() + size_t(y) * w;
-      if (std::memcmp(a, b, size_t(w)) == 0) continue;
-      top = std::min(top, y);
-      bottom = y;
-      int l = 0, r = w - 1;
-      while (a[l] == b[l]) ++l;
-      while (a[r] == b[r]) --r;
-      left = std::min(left, l);
-      right = std::max(right, r);
-    }
-    if (bottom < 0) return;  // the same frame again
+    FrameRect changed = ChangedRect(next_, shown_);
+    if (changed.Empty()) return;  // the same frame again
+    top = changed.top;
+    bottom = changed.bottom;
+    left = changed.left;
+    right = changed.right;
   }
   forceShow_ = false;
   Letterbox box = Box();

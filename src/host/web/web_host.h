@@ -1,0 +1,75 @@
+// The page host: the screen in a canvas, the mouse and the keyboard from the browser's
+// events. The program's loops run as they are; at each poll this host may yield to the
+// browser (through Asyncify) and sleeps while nothing happens. Only this directory touches
+// Emscripten.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "host/input_scheduler.h"
+#include "host/letterbox.h"
+#include "host/safety_net.h"
+#include "platform/host.h"
+
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+
+  bool OpenDisplay() override;
+  void BeforePoll(PollKind kind) override;
+  void ScreenChanged() override;
+  void GlyphDrawn() override;
+  void PointerPlaced(int x, int y) override;
+
+  SafetyNet& Net() { return net_; }
+
+  // From the page, at any time, also while the program waits.
+  void Push(InputEvent e);
+  // The area the screen stands in, in CSS pixels, and the device pixels of one.
+  void Layout(double width, double height, double pixelRatio);
+  // The pointer at a place of that area, in CSS pixels; or moved by a distance while the
+  // page holds the pointer (pointer lock).
+  void PointerAt(double x, double y);
+  void PointerBy(double dx, double dy);
+  // A button at the pointer's place.
+  void Button(bool down, int button);
+  // Whether the program's files or the printer's output changed since the last call, so
+  // that the page stores them.
+  bool TakeFilesChanged();
+  void Printed() { printed_ = true; }
+
+  static WebHost* Instance() { return instance_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Deliver(const InputEvent& e);
+  void Snapshot();
+  void PresentIfDue(bool atPoll);
+  void Present();
+  // Gives the browser its turn for at most `wait`; input ends it early.
+  void Yield(Clock::duration wait);
+
+  static inline WebHost* instance_ = nullptr;
+  bool open_ = false;
+  Letterbox box_;
+  double pixelRatio_ = 1;
+  double pointerX_ = 0, pointerY_ = 0;  // screen pixels, while the pointer is held
+  bool dirty_ = true;
+  bool pending_ = false;
+  bool forceShow_ = true;
+  std::vector<uint8_t> next_;
+  std::vector<uint8_t> shown_;
+  std::vector<uint8_t> rgba_;
+  Clock::time_point lastShow_{};
+  Clock::time_point lastYield_{};
+  Clock::time_point lastInput_{};
+  Clock::time_point paceUntil_{};
+  InputScheduler input_;
+  SafetyNet net_;
+  long commits_ = 0;
+  bool printed_ = false;
+};
