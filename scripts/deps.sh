@@ -9,10 +9,19 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Found by their commands: Node.js and npm may come from elsewhere than Debian.
+for pair in emcc:emscripten chromium:chromium node:nodejs npm:npm; do
+  command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+# The browser tests drive chromium through playwright-core, from the npm registry.
+web_tests="$(dirname "$0")/../tests/host/web"
+if [ ! -d "$web_tests/node_modules/playwright-core" ]; then
+  npm ci --prefix "$web_tests" --no-audit --no-fund --silent
 fi

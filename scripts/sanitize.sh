@@ -8,5 +8,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMALERIK_SANITIZE=ON >/dev/null
 cmake --build build-asan
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'Window'
+ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -E 'Window|Browser'
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build-asan --output-on-failure -j 4 -R 'Window'

@@ -26,9 +26,10 @@ TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {
     if (!entry.is_regular_file()) continue;
     const fs::path rel = fs::relative(entry.path(), src);
     const std::string folder = rel.begin()->string();
-    if (!kRank.count(folder)) continue;  // an entry: main.cpp, convert_main.cpp
+    if (!kRank.count(folder)) continue;  // an entry: main.cpp, convert_main.cpp, web_main.cpp
     ++files;
     const bool sdlFolder = rel.string().rfind("host/sdl/", 0) == 0;
+    const bool webFolder = rel.string().rfind("host/web/", 0) == 0;
     std::ifstream in(entry.path());
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
@@ -38,6 +39,9 @@ TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {
       const std::string where = rel.string() + ":" + std::to_string(n) + ": " + line;
       if (target == "SDL") {
         EXPECT_TRUE(sdlFolder) << where << " (only src/host/sdl touches SDL)";
+      }
+      if (target == "emscripten") {
+        EXPECT_TRUE(webFolder) << where << " (only src/host/web touches Emscripten)";
       }
       auto t = kRank.find(target);
       if (t != kRank.end()) {

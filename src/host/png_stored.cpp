@@ -62,4 +62,3 @@ bool EncodeStoredPalettePng(const uint8_t* pixels, int width, int height, std::v
   Chunk(out, "IEND", {});
   return true;
 }
-

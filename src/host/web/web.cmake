@@ -1,6 +1,7 @@
 # The page: the program compiled to WebAssembly with the page host, its data files and the
 # page around it, in the build directory (scripts/web.sh builds it into build-web/).
-list(APPEND CORE_SOURCES src/host/web/web_host.cpp src/host/web/web_keys.cpp src/host/web/web_png.cpp)
+list(APPEND CORE_SOURCES src/host/web/web_host.cpp src/host/web/web_keys.cpp src/host/web/web_png.cpp
+  src/host/web/page_bridge.cpp)
 add_executable(malerik ${CORE_SOURCES} src/web_main.cpp)
 target_include_directories(malerik PRIVATE src)
 target_compile_definitions(malerik PRIVATE MALERIK_NO_ZLIB=1)

@@ -54,21 +54,15 @@ EM_JS(void, web_wake, (), {
   if (Module.malerikWake) Module.malerikWake();
 });
 
-EM_JS(void, web_present, (const uint8_t* rgba, int x, int y, int w, int h), {
-  Module.malerikPage.present(rgba, x, y, w, h);
-});
+EM_JS(void, web_present, (const uint8_t* rgba, int x, int y, int w, int h),
+      { Module.malerikPage.present(rgba, x, y, w, h); });
 
-EM_JS(void, web_place, (int scale, int left, int top, double ratio), {
-  Module.malerikPage.place(scale, left, top, ratio);
-});
+EM_JS(void, web_place, (int scale, int left, int top, double ratio),
+      { Module.malerikPage.place(scale, left, top, ratio); });
 
-EM_JS(void, web_measure, (), {
-  Module.malerikPage.measure();
-});
+EM_JS(void, web_measure, (), { Module.malerikPage.measure(); });
 
-EM_JS(void, web_store, (), {
-  Module.malerikPage.store();
-});
+EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
 WebHost::WebHost() {
   instance_ = this;
@@ -151,7 +145,8 @@ void WebHost::Deliver(const InputEvent& e) {
       break;
     case InputEvent::Kind::Undo:
     case InputEvent::Kind::Redo:
-      net_.Request({e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
+      net_.Request(
+          {e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
       break;
   }
 }

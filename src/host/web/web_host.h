@@ -13,6 +13,14 @@
 #include "host/safety_net.h"
 #include "platform/host.h"
 
+// Where the page keeps what lasts, mounted from IndexedDB before the program starts.
+inline const char* const kPageDriveC = "/persist/c";
+inline const char* const kPagePrinterDir = "/persist/printer";
+
+// Tells the page the program has ended (it shows the ended screen, or hands a script's
+// results to the test).
+void PageEnded(int code);
+
 class WebHost : public Host {
  public:
   WebHost();

@@ -11,13 +11,13 @@ namespace {
 // Keys that give 0 and a scan code, and the few with a code of their own.
 const std::map<std::string, std::vector<uint8_t>>& NamedKeys() {
   static const std::map<std::string, std::vector<uint8_t>> keys = {
-      {"Enter", {13}},      {"Backspace", {8}},    {"Escape", {27}},     {"Tab", {9}},
-      {"F1", {0, 59}},      {"F2", {0, 60}},       {"F3", {0, 61}},      {"F4", {0, 62}},
-      {"F5", {0, 63}},      {"F6", {0, 64}},       {"F7", {0, 65}},      {"F8", {0, 66}},
-      {"F9", {0, 67}},      {"F10", {0, 68}},      {"F11", {0, 133}},    {"F12", {0, 134}},
-      {"Home", {0, 71}},    {"ArrowUp", {0, 72}},  {"PageUp", {0, 73}},  {"ArrowLeft", {0, 75}},
-      {"ArrowRight", {0, 77}}, {"End", {0, 79}},   {"ArrowDown", {0, 80}}, {"PageDown", {0, 81}},
-      {"Insert", {0, 82}},  {"Delete", {0, 83}},
+      {"Enter", {13}},         {"Backspace", {8}},   {"Escape", {27}},       {"Tab", {9}},
+      {"F1", {0, 59}},         {"F2", {0, 60}},      {"F3", {0, 61}},        {"F4", {0, 62}},
+      {"F5", {0, 63}},         {"F6", {0, 64}},      {"F7", {0, 65}},        {"F8", {0, 66}},
+      {"F9", {0, 67}},         {"F10", {0, 68}},     {"F11", {0, 133}},      {"F12", {0, 134}},
+      {"Home", {0, 71}},       {"ArrowUp", {0, 72}}, {"PageUp", {0, 73}},    {"ArrowLeft", {0, 75}},
+      {"ArrowRight", {0, 77}}, {"End", {0, 79}},     {"ArrowDown", {0, 80}}, {"PageDown", {0, 81}},
+      {"Insert", {0, 82}},     {"Delete", {0, 83}},
   };
   return keys;
 }

@@ -1,0 +1,171 @@
+// What the page's JavaScript calls: input, the page's size, and pictures in and out of C:.
+// Each may come at any time, also while the program waits in a poll.
+#include <emscripten.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/picture_format.h"
+#include "host/picture_files.h"
+#include "host/web/web_host.h"
+#include "host/web/web_keys.h"
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kDriveC = kPageDriveC;
+
+std::string message;  // the last answer to the page
+
+const char* Answer(std::string text) {
+  message = std::move(text);
+  return message.c_str();
+}
+
+// A DOS name for an uploaded file: its first eight letters and digits, and a number in
+// place of the last when a picture of that name is there already.
+std::string PictureName(const std::string& fileName) {
+  std::string base = fs::path(fileName).stem().string(), name;
+  for (char c : base) {
+    if (name.size() == 8) break;
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') {
+      name += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  if (name.empty()) name = "billede";
+  std::error_code ec;
+  auto taken = [&](const std::string& n) {
+    for (const auto& e : fs::directory_iterator(kDriveC, ec)) {
+      std::string have = e.path().filename().string();
+      for (char& c : have) c = char(std::tolower(static_cast<unsigned char>(c)));
+      if (have == n + ".tgn") return true;
+    }
+    return false;
+  };
+  if (!taken(name)) return name;
+  for (int n = 2; n < 1000; ++n) {
+    std::string number = std::to_string(n);
+    std::string candidate = name.substr(0, 8 - number.size()) + number;
+    if (!taken(candidate)) return candidate;
+  }
+  return name;
+}
+
+const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>& canvas) {
+  std::string name = PictureName(fileName);
+  std::string error;
+  if (!WriteReplacing((kDriveC / (name + ".tgn")).string(), EncodePicture(canvas), error)) {
+    return Answer("!" + error);
+  }
+  return Answer(name + ".tgn");
+}
+
+std::vector<uint8_t> rgba;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void malerik_layout(double width, double height, double ratio) {
+  if (WebHost* h = WebHost::Instance()) h->Layout(width, height, ratio);
+}
+
+EMSCRIPTEN_KEEPALIVE void malerik_pointer_at(double x, double y) {
+  if (WebHost* h = WebHost::Instance()) h->PointerAt(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void malerik_pointer_by(double dx, double dy) {
+  if (WebHost* h = WebHost::Instance()) h->PointerBy(dx, dy);
+}
+
+EMSCRIPTEN_KEEPALIVE void malerik_button(int down, int button) {
+  if (WebHost* h = WebHost::Instance()) {
+    if (button >= 0 && button <= 2) h->Button(down != 0, button);
+  }
+}
+
+// 1 when the key is the program's (or the host's), so that the browser does nothing with it;
+// 2 for the full-screen chord, which the page carries out.
+EMSCRIPTEN_KEEPALIVE int malerik_key(const char* key, int ctrl, int alt, int shift, int meta) {
+  KeyResult k = MapWebKey({key, ctrl != 0, alt != 0, shift != 0, meta != 0});
+  WebHost* h = WebHost::Instance();
+  switch (k.kind) {
+    case KeyResult::None:
+      return 0;
+    case KeyResult::ToggleFullscreen:
+      return 2;
+    case KeyResult::Screenshot:
+      return 3;
+    case KeyResult::Codes:
+      if (h) h->Push(InputEvent::Key(k.codes));
+      return 1;
+    case KeyResult::Break:
+      if (h) h->Push(InputEvent::Of(InputEvent::Kind::Break));
+      return 1;
+    case KeyResult::Undo:
+    case KeyResult::Redo:
+      if (h)
+        h->Push(InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
+      return 1;
+  }
+  return 0;
+}
+
+// An uploaded .tgn (the file at path, in the page's memory) into C:. The answer is the name
+// it got, or "!" and why not.
+EMSCRIPTEN_KEEPALIVE const char* malerik_import_picture(const char* path, const char* fileName) {
+  std::vector<uint8_t> canvas;
+  std::string error;
+  if (!ReadPictureFile(path, canvas, error)) return Answer("!" + error);
+  return StoreCanvas(fileName, canvas);
+}
+
+// An uploaded image the browser decoded: width x height RGBA pixels.
+EMSCRIPTEN_KEEPALIVE const char* malerik_import_image(const uint8_t* pixels, int width, int height,
+                                                      const char* fileName) {
+  RgbImage image{width, height, {}};
+  image.rgb.resize(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    for (size_t k = 0; k < 3; ++k) image.rgb[i * 3 + k] = pixels[i * 4 + k];
+  }
+  return StoreCanvas(fileName, CanvasFromImage(image));
+}
+
+// A picture file as RGBA pixels for the browser to encode as PNG: the Canvas (626 x 421) of
+// a .tgn, or, for an empty path, the screen as it is (640 x 480). Null when it cannot be read.
+EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_picture_rgba(const char* path) {
+  std::vector<uint8_t> indices;
+  std::string p = path;
+  if (p.empty()) {
+    if (!WebHost::Instance()) return nullptr;
+    const uint8_t* px = Machine::Current().graphics.Pixels();
+    indices.assign(px, px + size_t(Graphics::kWidth) * Graphics::kHeight);
+  } else {
+    std::string error;
+    if (!ReadPictureFile(p, indices, error)) {
+      Answer(error);
+      return nullptr;
+    }
+  }
+  rgba.resize(indices.size() * 4);
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const Rgb& c = kPalette[indices[i] & 15];
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* malerik_message() { return message.c_str(); }
+
+}  // extern "C"
+
+EM_JS(void, web_ended, (int code), { Module.malerikPage.ended(code); });
+
+void PageEnded(int code) { web_ended(code); }

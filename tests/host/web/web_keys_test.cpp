@@ -1,0 +1,59 @@
+#include "host/web/web_keys.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WebKeyCase {
+  const char* name;
+  WebKey key;
+  KeyResult::Kind kind;
+  std::vector<uint8_t> codes;
+};
+
+TEST(WebKeys, KeysGiveThePcCodesAsInTheWindow) {
+  const WebKeyCase cases[] = {
+      {"a", {"a"}, KeyResult::Codes, {'a'}},
+      {"Shift+A", {"A", false, false, true}, KeyResult::Codes, {'A'}},
+      {"space", {" "}, KeyResult::Codes, {' '}},
+      // Danish letters as code page 865.
+      {"æ", {"\xC3\xA6"}, KeyResult::Codes, {0x91}},
+      {"Ø", {"\xC3\x98"}, KeyResult::Codes, {0x9D}},
+      {"å", {"\xC3\xA5"}, KeyResult::Codes, {0x86}},
+      // AltGr reads as Ctrl with Alt: "@" on a Danish keyboard.
+      {"AltGr+2", {"@", true, true}, KeyResult::Codes, {'@'}},
+      {"Enter", {"Enter"}, KeyResult::Codes, {13}},
+      {"Backspace", {"Backspace"}, KeyResult::Codes, {8}},
+      {"Escape", {"Escape"}, KeyResult::Codes, {27}},
+      {"Tab", {"Tab"}, KeyResult::Codes, {9}},
+      {"Ctrl+A", {"a", true}, KeyResult::Codes, {1}},
+      {"Ctrl+Shift+X", {"X", true, false, true}, KeyResult::Codes, {24}},
+      {"F1", {"F1"}, KeyResult::Codes, {0, 59}},
+      {"F12", {"F12"}, KeyResult::Codes, {0, 134}},
+      {"Up", {"ArrowUp"}, KeyResult::Codes, {0, 72}},
+      {"Page Down", {"PageDown"}, KeyResult::Codes, {0, 81}},
+      {"Delete", {"Delete"}, KeyResult::Codes, {0, 83}},
+      // The host's own chords.
+      {"Ctrl+Z", {"z", true}, KeyResult::Undo, {}},
+      {"Ctrl+Shift+Z", {"Z", true, false, true}, KeyResult::Redo, {}},
+      {"Ctrl+Y", {"y", true}, KeyResult::Redo, {}},
+      {"Alt+Enter", {"Enter", false, true}, KeyResult::ToggleFullscreen, {}},
+      {"Print Screen", {"PrintScreen"}, KeyResult::Screenshot, {}},
+      {"Ctrl+Pause", {"Pause", true}, KeyResult::Break, {}},
+      {"Ctrl+Pause as browsers name it", {"Cancel", true}, KeyResult::Break, {}},
+      {"Ctrl+Alt+B", {"b", true, true}, KeyResult::Break, {}},
+      // Nothing: no code page 865 code, a key alone, the system's own shortcuts.
+      {"€", {"\xE2\x82\xAC"}, KeyResult::None, {}},
+      {"Shift", {"Shift", false, false, true}, KeyResult::None, {}},
+      {"dead key", {"Dead"}, KeyResult::None, {}},
+      {"Cmd+A", {"a", false, false, false, true}, KeyResult::None, {}},
+      {"Ctrl+1", {"1", true}, KeyResult::None, {}},
+  };
+  for (const auto& c : cases) {
+    KeyResult r = MapWebKey(c.key);
+    EXPECT_EQ(r.kind, c.kind) << c.name;
+    EXPECT_EQ(r.codes, c.codes) << c.name;
+  }
+}
+
+}  // namespace
