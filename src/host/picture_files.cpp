@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "files/picture_format.h"
+#include "platform/dos_files.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "screen/geometry.h"
@@ -160,9 +161,7 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
   bool ok = writeAll(fd) && ::fsync(fd) == 0;
   int e = errno;
   ok = (::close(fd) == 0) && ok;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(templ.c_str(), exists ? (st.st_mode & 07777) : (0666 & ~mask));
+  ::chmod(templ.c_str(), exists ? (st.st_mode & 07777) : NewFileMode());
   if (!ok || ::rename(templ.c_str(), path.c_str()) != 0) {
     error = "cannot write " + path + ": " + std::strerror(ok ? errno : e);
     ::unlink(templ.c_str());

@@ -62,6 +62,12 @@ int ErrnoToDos(int e, bool writing) {
 
 }  // namespace
 
+unsigned NewFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return (0666 & ~mask) | 0600;
+}
+
 DosFiles::DosFiles() {
   std::error_code ec;
   drives_['C'] = fs::current_path(ec);
@@ -333,10 +339,7 @@ int DosFiles::CommitReplacement(int handle) {
     if (::stat(file.target.c_str(), &st) == 0) {
       ::chmod(file.temp.c_str(), st.st_mode & 07777);
     } else {
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      // The owner reads and writes what was saved whatever the mask (a browser's reads 0777).
-      ::chmod(file.temp.c_str(), (0666 & ~mask) | 0600);
+      ::chmod(file.temp.c_str(), NewFileMode());
     }
     if (::rename(file.temp.c_str(), file.target.c_str()) != 0) err = ErrnoToDos(errno, true);
   }

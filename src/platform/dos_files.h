@@ -29,6 +29,10 @@ enum DosError : int {
   kDeviceReadFault = 161,
 };
 
+// The permissions of a new file: the usual ones under the process's mask, but never fewer
+// than the owner's reading and writing (a browser's file system reports a mask of 0777).
+unsigned NewFileMode();
+
 class DosFiles {
  public:
   DosFiles();

@@ -8,9 +8,28 @@
   var script = params.get('script');
   var $ = function (id) { return document.getElementById(id); };
   var stage = $('stage'), screen = $('screen'), ctx = screen.getContext('2d');
-  var running = false, syncing = false, syncAgain = false;
+  var running = false, syncing = false, syncAgain = false, failures = 0;
 
   function status(text) { $('status').textContent = text; }
+
+  // Calls the program's side directly: ccall takes a call made while the program sleeps in
+  // a poll for one that sleeps itself, and answers with a promise.
+  function call(name, returnsString, args) {
+    var owned = [];
+    var cArgs = (args || []).map(function (a) {
+      if (typeof a !== 'string') return +a;
+      var n = lengthBytesUTF8(a) + 1, p = Module._malloc(n);
+      stringToUTF8(a, p, n);
+      owned.push(p);
+      return p;
+    });
+    try {
+      var r = Module['_' + name].apply(null, cArgs);
+      return returnsString ? UTF8ToString(r) : r;
+    } finally {
+      owned.forEach(function (p) { Module._free(p); });
+    }
+  }
 
   function download(blob, name) {
     var a = document.createElement('a');
@@ -43,8 +62,10 @@
       screen.style.left = (left / ratio) + 'px';
       screen.style.top = (top / ratio) + 'px';
     },
+    // Also the sign that the program has its screen: it asks at the start.
     measure: function () {
       Module._malerik_layout(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
+      window.malerikReady = true;
     },
     // What C: and the printer hold goes to IndexedDB; one store at a time.
     store: function () {
@@ -53,9 +74,11 @@
       syncing = true;
       FS.syncfs(false, function (err) {
         syncing = false;
-        if (err) status('C: kunne ikke gemmes i browseren: ' + err);
-        else window.malerikStored = (window.malerikStored || 0) + 1;
-        if (syncAgain) { syncAgain = false; Module.malerikPage.store(); }
+        // A file saved or renamed while the store ran is stored by the next one.
+        if (err && failures++ < 3) syncAgain = true;
+        else if (err) status('C: kunne ikke gemmes i browseren: ' + err);
+        else failures = 0;
+        if (syncAgain) { syncAgain = false; setTimeout(Module.malerikPage.store, err ? 200 : 0); }
       });
     },
     ended: function (code) {
@@ -92,7 +115,14 @@
   Module.preRun = [].concat(Module.preRun || [], function () {
     if (script) {
       addRunDependency('script');
-      fetch(script).then(function (r) {
+      // Only a script of the page's own site: a link cannot make the page fetch and run one
+      // from elsewhere.
+      var from = new URL(script, location.href);
+      if (from.origin !== location.origin) {
+        status('Scriptet skal ligge på samme sted som siden: ' + script);
+        return;
+      }
+      fetch(from.href).then(function (r) {
         if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
         return r.arrayBuffer();
       }).then(function (buffer) {
@@ -116,7 +146,6 @@
     running = true;
     if (!script) status('Klik i billedet for at bruge mus og tastatur.');
     stage.focus();
-    window.malerikReady = true;
   };
   Module.onAbort = function (what) { status('Malerik stoppede: ' + what); };
 
@@ -151,14 +180,13 @@
     stage.focus();
   }
   function screenshot() {
-    var ptr = running ? Module.ccall('malerik_picture_rgba', 'number', ['string'], ['']) : 0;
+    var ptr = running ? call('malerik_picture_rgba', false, ['']) : 0;
     if (ptr) pngOf(ptr, W, H, 'malerik-' + new Date().toISOString().replace(/[-:]/g, '').slice(0, 15) + '.png');
   }
 
   stage.addEventListener('keydown', function (e) {
     if (!running) return;
-    var r = Module.ccall('malerik_key', 'number', ['string', 'number', 'number', 'number', 'number'],
-                         [e.key, e.ctrlKey, e.altKey, e.shiftKey, e.metaKey]);
+    var r = call('malerik_key', false, [e.key, e.ctrlKey, e.altKey, e.shiftKey, e.metaKey]);
     if (r) e.preventDefault();
     if (r === 2) toggleFullscreen();
     if (r === 3) screenshot();
@@ -181,7 +209,7 @@
         var png = bytes.length > 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4E && bytes[3] === 0x47;
         if (!png) {
           FS.writeFile('/upload.tgn', bytes);
-          return Module.ccall('malerik_import_picture', 'string', ['string', 'string'], ['/upload.tgn', file.name]);
+          return call('malerik_import_picture', true, ['/upload.tgn', file.name]);
         }
         return createImageBitmap(file).then(function (image) {
           if (image.width > 4096 || image.height > 4096) return '!' + file.name + ' er for stort (højst 4096 x 4096)';
@@ -193,8 +221,7 @@
           var pixels = g.getImageData(0, 0, c.width, c.height).data;
           var ptr = Module._malloc(pixels.length);
           HEAPU8.set(pixels, ptr);
-          var answer = Module.ccall('malerik_import_image', 'string', ['number', 'number', 'number', 'string'],
-                                    [ptr, c.width, c.height, file.name]);
+          var answer = call('malerik_import_image', true, [ptr, c.width, c.height, file.name]);
           Module._free(ptr);
           return answer;
         });
@@ -202,6 +229,9 @@
         if (answer.charAt(0) === '!') {
           status(file.name + ' kan ikke bruges: ' + answer.slice(1));
         } else {
+          // (Another file system: a rename cannot move it.)
+          FS.writeFile(DRIVE_C + '/' + answer, FS.readFile('/uploads/' + answer));
+          FS.unlink('/uploads/' + answer);
           status(file.name + ' ligger nu på C: som ' + answer.replace(/\.tgn$/, '') + ' (hent det med (Hent))');
           Module.malerikPage.store();
           listFiles();
@@ -242,9 +272,9 @@
       row(pictures, [base,
         link('.tgn', function () { raw(p, n, 'application/octet-stream'); }),
         link('PNG', function () {
-          var ptr = Module.ccall('malerik_picture_rgba', 'number', ['string'], [p]);
+          var ptr = call('malerik_picture_rgba', false, [p]);
           if (ptr) pngOf(ptr, CANVAS_W, CANVAS_H, base + '.png');
-          else status(Module.ccall('malerik_message', 'string', [], []));
+          else status(call('malerik_message', true));
         })]);
     });
     if (!pictures.firstChild) row(pictures, ['(ingen endnu)']);

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kDriveC = kPageDriveC;
+const fs::path kUploads = "/uploads";
 
 std::string message;  // the last answer to the page
 
@@ -55,10 +56,15 @@ std::string PictureName(const std::string& fileName) {
   return name;
 }
 
+// The picture is written in the page's memory, and the page moves it into C: and stores it:
+// a file written on C: itself is flushed to IndexedDB by waiting in a poll, which a call
+// from the page cannot do.
 const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>& canvas) {
   std::string name = PictureName(fileName);
   std::string error;
-  if (!WriteReplacing((kDriveC / (name + ".tgn")).string(), EncodePicture(canvas), error)) {
+  std::error_code ec;
+  fs::create_directories(kUploads, ec);
+  if (!WriteReplacing((kUploads / (name + ".tgn")).string(), EncodePicture(canvas), error)) {
     return Answer("!" + error);
   }
   return Answer(name + ".tgn");
@@ -115,8 +121,8 @@ EMSCRIPTEN_KEEPALIVE int malerik_key(const char* key, int ctrl, int alt, int shi
   return 0;
 }
 
-// An uploaded .tgn (the file at path, in the page's memory) into C:. The answer is the name
-// it got, or "!" and why not.
+// An uploaded .tgn (the file at path, in the page's memory) made ready for C: as
+// /uploads/NAME.tgn. The answer is NAME.tgn, or "!" and why not.
 EMSCRIPTEN_KEEPALIVE const char* malerik_import_picture(const char* path, const char* fileName) {
   std::vector<uint8_t> canvas;
   std::string error;

@@ -118,9 +118,8 @@ void WebHost::Button(bool down, int button) {
 }
 
 bool WebHost::TakeFilesChanged() {
-  bool changed = printed_ || (machine_ && machine_->dos.Commits() != commits_);
+  bool changed = printed_;
   printed_ = false;
-  if (machine_) commits_ = machine_->dos.Commits();
   return changed;
 }
 

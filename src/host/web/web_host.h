@@ -44,8 +44,8 @@ class WebHost : public Host {
   void PointerBy(double dx, double dy);
   // A button at the pointer's place.
   void Button(bool down, int button);
-  // Whether the program's files or the printer's output changed since the last call, so
-  // that the page stores them.
+  // Whether the printer's output changed since the last call, so that the page stores it.
+  // (A saved picture is stored as it is saved: its flush to the disk waits for IndexedDB.)
   bool TakeFilesChanged();
   void Printed() { printed_ = true; }
 
@@ -78,6 +78,5 @@ class WebHost : public Host {
   Clock::time_point paceUntil_{};
   InputScheduler input_;
   SafetyNet net_;
-  long commits_ = 0;
   bool printed_ = false;
 };

@@ -170,9 +170,10 @@ await test('Page.DrawSaveReloadAndLoadBack', async () => {
   await page.click640(145, 473);  // "(Gem)"
   await page.keyboard.type('webtest');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.malerikStored > 0 &&
-    Module.FS.readdir('/persist/c').some((n) => n.toLowerCase() === 'webtest.tgn'), null, { timeout: 10000 });
-  await page.waitForTimeout(500);
+  // The save itself waits until IndexedDB has the picture.
+  await page.waitForFunction(() => Module.FS.readdir('/persist/c').some((n) => n.toLowerCase() === 'webtest.tgn'),
+    null, { timeout: 10000 });
+  await page.waitForTimeout(1000);
   check(page.errors.length === 0, page.errors.join('\n'));
   await page.reload();
   await page.waitForFunction(() => window.malerikReady === true, null, { timeout: 20000 });
@@ -188,6 +189,15 @@ await test('Page.DrawSaveReloadAndLoadBack', async () => {
   const loaded = await page.pixels();
   const diff = canvasDiff(drawn, loaded);
   check(diff === null, `the picture loaded back differs from the one saved: ${diff}`);
+  // "(Menu)" twice, then "(Slut)": the ended screen, and its button starts the program again.
+  await page.click640(20, 473);
+  await page.click640(20, 473);
+  await page.click640(20, 473, 1000);
+  await page.locator('#ended').waitFor({ state: 'visible', timeout: 5000 });
+  await page.click('#restart');
+  await page.waitForFunction(() => window.malerikReady === true, null, { timeout: 20000 });
+  check(!(await page.locator('#ended').isVisible()), 'the ended screen stays after a new start');
+  check(page.errors.length === 0, page.errors.join('\n'));
   await context.close();
 });
 
@@ -209,6 +219,61 @@ await test('Page.IdleUsesAlmostNoProcessor', async () => {
   console.log(`  idle: ${(share * 100).toFixed(2)} % of a core over 5 s`);
   check(share < 0.02, `the idle page used ${(share * 100).toFixed(1)} % of a core`);
   await context.close();
+});
+
+// Pictures in and out: a .tgn and a PNG put on C: through the upload, loaded by the program,
+// and a picture of C: downloaded as PNG (which the desktop converter reads back), and the
+// printer's output downloaded.
+await test('Page.UploadLoadAndDownload', async () => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'malerik-updown-'));
+  const made = runNative(path.join(path.dirname(new URL(import.meta.url).pathname), 'scripts', 'files.txt'));
+  const tgn = path.join(work, 'bild1.tgn'), png = path.join(work, 'bild1.png');
+  fs.writeFileSync(tgn, made.files['bild1.tgn']);
+  const convert = path.join(path.dirname(malerik), 'malerik-convert');
+  check(spawnSync(convert, [tgn, png]).status === 0, 'malerik-convert made no PNG');
+  const context = await browser.newContext({ viewport: { width: 1000, height: 800 }, acceptDownloads: true });
+  const page = await openPage(context);
+  await page.setInputFiles('#upload', [tgn, png]);
+  await page.waitForFunction(() => ['bild1.tgn', 'bild12.tgn'].every((n) => Module.FS.readdir('/persist/c').includes(n)),
+    null, { timeout: 10000 });
+  const stored = await page.evaluate(() => Module.FS.readdir('/persist/c').filter((n) => n.endsWith('.tgn'))
+    .sort().map((n) => [n, btoa(String.fromCharCode.apply(null, Module.FS.readFile('/persist/c/' + n).subarray(0, 4096))),
+      Module.FS.stat('/persist/c/' + n).size]));
+  check(JSON.stringify(stored.map((e) => e[0])) === JSON.stringify(['bild1.tgn', 'bild12.tgn']),
+    `C: holds ${stored.map((e) => e[0])}`);
+  const head = made.files['bild1.tgn'].subarray(0, 4096).toString('base64');
+  for (const [n, b64, size] of stored) {
+    check(b64 === head && size === made.files['bild1.tgn'].length, `${n} is not the picture uploaded`);
+  }
+  // The program loads what was uploaded.
+  await page.click640(300, 340, 1500);
+  await page.click640(560, 473);
+  await page.click640(90, 473);
+  await page.click640(90, 473);
+  await page.keyboard.type('bild12');
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(1500);
+  const shown = await page.pixels();
+  const drawn = shown.filter((c, i) => { const x = i % 640, y = Math.floor(i / 640); return x > 7 && x < 632 && y > 37 && y < 457 && c !== 0; });
+  check(drawn.length > 500, 'the uploaded picture did not load');
+  // Out again: the PNG the page makes is the same picture.
+  await page.click('#show-files');
+  const [download] = await Promise.all([page.waitForEvent('download'),
+    page.locator('#pictures tr', { hasText: 'bild12' }).locator('a', { hasText: 'PNG' }).click()]);
+  const out = path.join(work, 'out.png'), back = path.join(work, 'back.tgn');
+  await download.saveAs(out);
+  check(download.suggestedFilename() === 'bild12.png', `downloaded as ${download.suggestedFilename()}`);
+  const r = spawnSync(convert, [out, back], { encoding: 'utf8' });
+  check(r.status === 0, `the downloaded PNG does not read: ${r.stderr}`);
+  check(fs.readFileSync(back).equals(made.files['bild1.tgn']), 'the downloaded PNG is not the picture');
+  // A bad file is refused with a message, and C: keeps what it had.
+  const bad = path.join(work, 'bad.tgn');
+  fs.writeFileSync(bad, Buffer.alloc(3));
+  await page.setInputFiles('#upload', [bad]);
+  await page.waitForFunction(() => /kan ikke bruges/.test(document.getElementById('status').textContent), null, { timeout: 5000 });
+  check(page.errors.length === 0, page.errors.join('\n'));
+  await context.close();
+  fs.rmSync(work, { recursive: true, force: true });
 });
 
 // The same script in the page and in `malerik --headless`: every file either leaves (the
