@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Malerik needs to build, run and test; installs nothing that is
 # already there.
+# With --program, only what building and running the program needs (no page, no tests);
+# with --web, that and what building and serving the page needs.
 set -euo pipefail
+program_only=0
+web_only=0
+[ "${1:-}" = "--program" ] && program_only=1
+[ "${1:-}" = "--web" ] && program_only=1 && web_only=1
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
           clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
           hershey-fonts-data console-data xvfb xdotool x11-apps x11-utils openbox libx11-dev)
@@ -10,9 +16,15 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Found by their commands: Node.js and npm may come from elsewhere than Debian.
-for pair in emcc:emscripten chromium:chromium node:nodejs npm:npm; do
-  command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
-done
+if ((web_only)); then
+  for pair in emcc:emscripten python3:python3; do
+    command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+  done
+elif ((!program_only)); then
+  for pair in emcc:emscripten chromium:chromium node:nodejs npm:npm; do
+    command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+  done
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo=""
@@ -22,6 +34,6 @@ if ((${#missing[@]})); then
 fi
 # The browser tests drive chromium through playwright-core, from the npm registry.
 web_tests="$(dirname "$0")/../tests/host/web"
-if [ ! -d "$web_tests/node_modules/playwright-core" ]; then
+if ((!program_only)) && [ ! -d "$web_tests/node_modules/playwright-core" ]; then
   npm ci --prefix "$web_tests" --no-audit --no-fund --silent
 fi

@@ -3,7 +3,7 @@
 # the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
+./scripts/deps.sh --program
 echo "Building Malerik in build/ (the program only; ./scripts/test.sh builds and runs the tests)..."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target malerik malerik-convert malerik_data

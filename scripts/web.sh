@@ -13,6 +13,7 @@ while (($#)); do
   esac
   shift
 done
+./scripts/deps.sh --web
 # Debian's emscripten finds its Node.js modules here when node itself comes from elsewhere.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # Emscripten keeps its cache of built system libraries in a directory of its own; a user
