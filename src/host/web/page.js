@@ -65,6 +65,7 @@
     // Also the sign that the program has its screen: it asks at the start.
     measure: function () {
       Module._malerik_layout(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
+      if (!window.malerikReady) window.malerikReadyAt = performance.now();
       window.malerikReady = true;
     },
     // What C: and the printer hold goes to IndexedDB; one store at a time.

@@ -204,6 +204,11 @@ await test('Page.DrawSaveReloadAndLoadBack', async () => {
 await test('Page.IdleUsesAlmostNoProcessor', async () => {
   const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
   const page = await openPage(context);
+  // How long the page takes from localhost to the title screen (measured, not a test).
+  const ready = await page.evaluate(() => window.malerikReadyAt);
+  const bytes = ['index.html', 'index.js', 'index.wasm', 'index.data']
+    .reduce((n, f) => n + fs.statSync(path.join(pageDir, f)).size, 0);
+  console.log(`  ready ${ready.toFixed(0)} ms after the page was asked for; ${(bytes / 1024).toFixed(0)} KB in all`);
   await page.click640(300, 340, 1500);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
