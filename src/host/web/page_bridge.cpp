@@ -28,7 +28,8 @@ const char* Answer(std::string text) {
 }
 
 // A DOS name for an uploaded file: its first eight letters and digits, and a number in
-// place of the last when a picture of that name is there already.
+// place of the last when a picture of that name is there already; empty when a thousand
+// are, so that none is replaced.
 std::string PictureName(const std::string& fileName) {
   std::string base = fs::path(fileName).stem().string(), name;
   for (char c : base) {
@@ -38,6 +39,11 @@ std::string PictureName(const std::string& fileName) {
     }
   }
   if (name.empty()) name = "billede";
+  // DOS takes these for its devices, so the program could not load a picture of the name.
+  for (const char* device :
+       {"con", "prn", "aux", "nul", "com1", "com2", "com3", "com4", "lpt1", "lpt2", "lpt3"}) {
+    if (name == device) name += "_";
+  }
   std::error_code ec;
   auto taken = [&](const std::string& n) {
     for (const auto& e : fs::directory_iterator(kDriveC, ec)) {
@@ -53,7 +59,7 @@ std::string PictureName(const std::string& fileName) {
     std::string candidate = name.substr(0, 8 - number.size()) + number;
     if (!taken(candidate)) return candidate;
   }
-  return name;
+  return "";
 }
 
 // The picture is written in the page's memory, and the page moves it into C: and stores it:
@@ -61,6 +67,7 @@ std::string PictureName(const std::string& fileName) {
 // from the page cannot do.
 const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>& canvas) {
   std::string name = PictureName(fileName);
+  if (name.empty()) return Answer("!C: has a thousand pictures of that name already");
   std::string error;
   std::error_code ec;
   fs::create_directories(kUploads, ec);
