@@ -118,6 +118,17 @@ async function openPage(context, query = '') {
     await page.mouse.up();
     await page.waitForTimeout(400);
   };
+  // Keys as a keyboard gives them, Danish letters included (keyboard.type would paste
+  // those as text, which no key event carries).
+  page.typeKeys = async (text) => {
+    const cdp = await context.newCDPSession(page);
+    for (const key of text) {
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key });
+      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
+      await page.waitForTimeout(30);
+    }
+    await cdp.detach();
+  };
   // The canvas element's pixels, a character for each colour seen.
   page.pixels = () => page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -168,10 +179,10 @@ await test('Page.DrawSaveReloadAndLoadBack', async () => {
   await page.click640(560, 473);  // "(Extra)"
   await page.click640(90, 473);  // "(Filer)"
   await page.click640(145, 473);  // "(Gem)"
-  await page.keyboard.type('webtest');
+  await page.typeKeys('tegnæø');
   await page.keyboard.press('Enter');
   // The save itself waits until IndexedDB has the picture.
-  await page.waitForFunction(() => Module.FS.readdir('/persist/c').some((n) => n.toLowerCase() === 'webtest.tgn'),
+  await page.waitForFunction(() => Module.FS.readdir('/persist/c').some((n) => n.toLowerCase() === 'tegnæø.tgn'),
     null, { timeout: 10000 });
   await page.waitForTimeout(1000);
   check(page.errors.length === 0, page.errors.join('\n'));
@@ -182,7 +193,7 @@ await test('Page.DrawSaveReloadAndLoadBack', async () => {
   await page.click640(560, 473);
   await page.click640(90, 473);
   await page.click640(90, 473);  // "(Hent)"
-  await page.keyboard.type('webtest');
+  await page.typeKeys('tegnæø');
   await page.keyboard.press('Enter');
   await page.waitForTimeout(1500);
   if (process.env.MALERIK_SHOTS) await page.screenshot({ path: path.join(process.env.MALERIK_SHOTS, 'loaded.png') });
@@ -223,6 +234,29 @@ await test('Page.IdleUsesAlmostNoProcessor', async () => {
   const share = (await busy() - t0) / ((Date.now() - w0) / 1000);
   console.log(`  idle: ${(share * 100).toFixed(2)} % of a core over 5 s`);
   check(share < 0.02, `the idle page used ${(share * 100).toFixed(1)} % of a core`);
+  await context.close();
+});
+
+// With the pointer held by the page, moves go on from where the program put its pointer:
+// on the title that is under "OK", and 8 pixels up (16 CSS pixels at scale 2) is on it.
+await test('Page.HeldPointerMovesFromTheProgramsPointer', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1040 } });
+  const page = await openPage(context);
+  await page.waitForTimeout(1000);
+  const title = await page.pixels();
+  await page.click('#lock');
+  await page.waitForFunction(() => document.pointerLockElement === document.getElementById('stage'));
+  const lock = await page.locator('#lock').boundingBox();
+  await page.mouse.move(lock.x + lock.width / 2, lock.y + lock.height / 2 - 16);
+  await page.waitForTimeout(200);
+  await page.mouse.down();
+  await page.waitForTimeout(80);
+  await page.mouse.up();
+  await page.waitForTimeout(1500);
+  // The working screen's readout, where the title has nothing.
+  const readout = countChanged(title, await page.pixels(), 10, 2, 100, 20);
+  check(readout > 20, 'the press did not reach "OK": no readout');
+  check(page.errors.length === 0, page.errors.join('\n'));
   await context.close();
 });
 
