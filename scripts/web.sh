@@ -16,15 +16,9 @@ done
 ./scripts/deps.sh --web
 # Debian's emscripten finds its Node.js modules here when node itself comes from elsewhere.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-# Emscripten keeps its cache of built system libraries in a directory of its own; a user
-# who cannot write to the system's copy gets one in the build tree.
-if [ ! -w /usr/share/emscripten/cache ]; then
-  export EM_CACHE="$PWD/build-web/emcache"
-  if [ ! -d "$EM_CACHE" ]; then
-    mkdir -p "$EM_CACHE"
-    cp -r /usr/share/emscripten/cache/. "$EM_CACHE"/
-  fi
-fi
+# Debian's emscripten comes with its system libraries built; a user who cannot write to
+# their cache uses it as it is.
+[ -w /usr/share/emscripten/cache ] || export EM_FROZEN_CACHE=1
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMALERIK_TESTS=OFF >/dev/null
 cmake --build build-web
 size=$(cat build-web/index.html build-web/index.js build-web/index.wasm build-web/index.data | wc -c)
