@@ -29,21 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kPumpEvery = 500us;
-// No input for this long and the polling loops sleep on the event queue; with input coming,
-// a poll waits at most a millisecond for it, so a loop that only draws and looks (a rubber
-// band held still) does not keep a core busy.
-constexpr auto kIdleAfter = 50ms;
-constexpr auto kIdleWait = 100ms;
-constexpr auto kBusyWait = 1ms;
-// A frame that falls due is taken at the next change of the screen, in the middle of the
-// program's drawing and removing a figure, so that a rubber band is seen; a screen that
-// stays as it is is shown this much later at a poll.
-constexpr auto kLate = 4ms;
-// Text output as fast as on the original PC: replacing the menu row (mlBlank, 640 glyphs,
-// then a line of up to 80) takes about 0.2 s.
-constexpr auto kGlyphTime = 280us;
-constexpr auto kPaceChunk = 4ms;
-constexpr auto kNewRun = 20ms;
 
 // A new journal file in dir, named after the time; the oldest are removed so that ten stay.
 std::string NewJournal(const std::string& dir) {
@@ -215,14 +200,14 @@ bool SdlHost::OpenDisplay() {
   }
   SDL_DisplayMode mode;
   if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
-    frameInterval_ =
+    pacing_.frameInterval =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  dirty_ = true;
+  pacing_.dirty = true;
   forceShow_ = true;
-  lastInput_ = Clock::now();
+  pacing_.lastInput = Clock::now();
   Snapshot();
   Present();
   return true;
@@ -334,7 +319,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       int sx, sy;
       Box().ToScreen(e.motion.x, e.motion.y, sx, sy);
       input_.Push(InputEvent::MoveTo(sx, sy));
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -344,7 +329,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       int sx, sy;
       Box().ToScreen(e.button.x, e.button.y, sx, sy);
       input_.Push(InputEvent::Button(e.type == SDL_MOUSEBUTTONDOWN, b, sx, sy));
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     }
     case SDL_KEYDOWN: {
@@ -361,7 +346,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       } else if (k.kind == KeyResult::Screenshot) {
         Screenshot();
       }
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     }
     case SDL_TEXTINPUT: {
@@ -371,12 +356,12 @@ void SdlHost::Receive(const SDL_Event& e) {
       for (char c : *cp) {
         if (uint8_t(c) >= 32) input_.Push(InputEvent::Key({uint8_t(c)}));
       }
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     }
     case SDL_WINDOWEVENT:
       forceShow_ = true;
-      dirty_ = true;
+      pacing_.dirty = true;
       break;
     case SDL_DROPFILE: {
       // A picture dropped on the window opens as one named on the command line does.
@@ -390,7 +375,7 @@ void SdlHost::Receive(const SDL_Event& e) {
         std::fprintf(stderr, "malerik: %s\n", error.c_str());
         Title("Malerik: " + error);
       }
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     }
     default:
@@ -419,7 +404,7 @@ void SdlHost::Deliver(const InputEvent& e) {
       bool down = e.kind == InputEvent::Kind::Press;
       m.mouse.HostButton(e.button, down);
       // The program's loops count polls: they keep coming quickly while a click is seen.
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       static const char* const names[3] = {"left", "right", "middle"};
       Record(std::string(down ? "press " : "release ") + names[e.button]);
       break;
@@ -479,8 +464,8 @@ void SdlHost::BeforePoll(PollKind kind) {
       SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
       SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
       if (machine_) PointerPlaced(machine_->mouse.X(), machine_->mouse.Y());
-      lastInput_ = Clock::now();
-      dirty_ = true;
+      pacing_.lastInput = Clock::now();
+      pacing_.dirty = true;
     }
   }
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
@@ -490,52 +475,34 @@ void SdlHost::BeforePoll(PollKind kind) {
   }
   PresentIfDue(true);
 
-  // How long this poll may wait for input: long when nothing happens, never past a frame
-  // that is due nor past a held event's time.
-  now = Clock::now();
-  Clock::duration wait =
-      now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
-  if (auto bound = input_.WaitBound()) wait = std::min(wait, *bound);
-  // A changed screen: from the moment its frame is due the program runs on unhindered, so
-  // that the frame is taken at its next change (a rubber band drawn again).
-  if (dirty_) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow_ + frameInterval_ - now));
+  Clock::duration wait = pacing_.PollWait(Clock::now(), input_.WaitBound());
   if (wait > Clock::duration::zero()) Pump(wait);
 }
 
 void SdlHost::Snapshot() {
   if (!machine_) return;
   ComposeFrame(*machine_, next_);
-  pending_ = true;
-  dirty_ = false;
+  pacing_.Taken();
 }
 
 void SdlHost::ScreenChanged() {
-  dirty_ = true;
-  // The first change after a frame falls due is what the frame shows; the window is drawn at
-  // the next poll, never in the middle of a drawing call.
-  if (!pending_ && Clock::now() - lastShow_ >= frameInterval_) Snapshot();
+  if (pacing_.ChangeTakesFrame(Clock::now())) Snapshot();
 }
 
 void SdlHost::PresentIfDue(bool atPoll) {
-  auto now = Clock::now();
-  if (!pending_ && dirty_ && now - lastShow_ >= frameInterval_ + (atPoll ? kLate : 0us)) Snapshot();
-  if (pending_) Present();
+  if (pacing_.FrameDue(Clock::now(), atPoll)) Snapshot();
+  if (pacing_.pending) Present();
 }
 
 void SdlHost::GlyphDrawn() {
   if (!window_ || replay_) return;
-  auto now = Clock::now();
-  // Text drawn soon after the last is one run, paced as a whole, so that a wait that ended
-  // late is made up by the next.
-  if (now - paceUntil_ > kNewRun) paceUntil_ = now;
-  paceUntil_ += kGlyphTime;
-  if (paceUntil_ - now < kPaceChunk) return;
+  auto until = pacing_.GlyphDrawn(Clock::now());
+  if (!until) return;
   // The window stays responsive while the row is redrawn and shows it as it grows. What
   // arrives meanwhile reaches the program at its next poll, as every event does.
-  while ((now = Clock::now()) < paceUntil_) {
+  for (auto now = Clock::now(); now < *until; now = Clock::now()) {
     PresentIfDue(false);
-    auto wait = paceUntil_ - now;
-    if (dirty_) wait = std::min(wait, std::max(Clock::duration(1ms), lastShow_ + frameInterval_ - now));
+    auto wait = pacing_.PaceWait(now, *until);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(1, Millis(wait) - 1))) Receive(e);
     while (SDL_PollEvent(&e)) Receive(e);
@@ -556,12 +523,11 @@ void SdlHost::ToggleFullscreen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   forceShow_ = true;
-  dirty_ = true;
+  pacing_.dirty = true;
 }
 
 void SdlHost::Present() {
-  pending_ = false;
-  lastShow_ = Clock::now();
+  pacing_.Shown(Clock::now());
   SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   if (!surface || surface->format->BytesPerPixel != 4) return;
   const int w = Graphics::kWidth, h = Graphics::kHeight;

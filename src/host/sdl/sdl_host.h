@@ -11,6 +11,7 @@
 
 #include "host/input_scheduler.h"
 #include "host/letterbox.h"
+#include "host/pacing.h"
 #include "host/safety_net.h"
 #include "platform/host.h"
 
@@ -71,24 +72,18 @@ class SdlHost : public Host {
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   bool sdlStarted_ = false;
-  Clock::duration frameInterval_ = std::chrono::microseconds(16667);
 
-  // Frames are the screen's colour indices with the driver's pointer drawn in. The screen
-  // changed since the last snapshot (dirty_); a snapshot waits to be shown (pending_); the
-  // last frame shown, so that only what differs from it is drawn again.
-  bool dirty_ = true;
-  bool pending_ = false;
+  // Frames are the screen's colour indices with the driver's pointer drawn in: the one taken
+  // to be shown, and the last one shown, so that only what differs from it is drawn again.
+  Pacing pacing_;
   bool forceShow_ = true;
   std::vector<uint8_t> next_;
   std::vector<uint8_t> shown_;
-  Clock::time_point lastShow_{};
 
   InputScheduler input_;
   SafetyNet net_;
   Clock::time_point titleUntil_{};
-  Clock::time_point lastInput_{};
   Clock::time_point lastPump_{};
-  Clock::time_point paceUntil_{};
 
   // Where the session's input is written: the recording of --record, flushed at every line,
   // and the journal, flushed at least once a second.

@@ -13,20 +13,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// As in the window: no input for this long and a poll sleeps until input comes (or a
-// while passes); with input coming, a poll gives the browser a millisecond.
-constexpr auto kIdleAfter = 50ms;
-constexpr auto kIdleWait = 100ms;
-constexpr auto kBusyWait = 1ms;
 // The page is drawn and its events handled only while the program yields: a loop that
 // never waits still yields this often.
 constexpr auto kYieldEvery = 8ms;
-constexpr auto kFrameInterval = 16ms;
-constexpr auto kLate = 4ms;
-// Text output paced as on the original PC (see the window host).
-constexpr auto kGlyphTime = 280us;
-constexpr auto kPaceChunk = 4ms;
-constexpr auto kNewRun = 20ms;
 
 int Millis(std::chrono::steady_clock::duration d) {
   return int(std::chrono::ceil<std::chrono::milliseconds>(d).count());
@@ -66,6 +55,7 @@ EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
 WebHost::WebHost() {
   instance_ = this;
+  pacing_.frameInterval = std::chrono::milliseconds(16);  // a page cannot ask the display
   rgba_.assign(size_t(Graphics::kWidth) * Graphics::kHeight * 4, 255);
 }
 
@@ -76,9 +66,9 @@ WebHost::~WebHost() {
 bool WebHost::OpenDisplay() {
   open_ = true;
   web_measure();
-  dirty_ = true;
+  pacing_.dirty = true;
   forceShow_ = true;
-  lastInput_ = Clock::now();
+  pacing_.lastInput = Clock::now();
   Snapshot();
   Present();
   return true;
@@ -86,7 +76,7 @@ bool WebHost::OpenDisplay() {
 
 void WebHost::Push(InputEvent e) {
   input_.Push(std::move(e));
-  lastInput_ = Clock::now();
+  pacing_.lastInput = Clock::now();
   web_wake();
 }
 
@@ -134,7 +124,7 @@ void WebHost::Deliver(const InputEvent& e) {
     case InputEvent::Kind::Press:
     case InputEvent::Kind::Release:
       m.mouse.HostButton(e.button, e.kind == InputEvent::Kind::Press);
-      lastInput_ = Clock::now();
+      pacing_.lastInput = Clock::now();
       break;
     case InputEvent::Kind::Keys:
       m.keyboard.TypeKey(e.codes);
@@ -164,34 +154,27 @@ void WebHost::BeforePoll(PollKind kind) {
   PresentIfDue(true);
 
   auto now = Clock::now();
-  Clock::duration wait =
-      now - lastInput_ > kIdleAfter ? Clock::duration(kIdleWait) : Clock::duration(kBusyWait);
-  if (auto bound = input_.WaitBound()) wait = std::min(wait, *bound);
-  if (dirty_) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow_ + kFrameInterval - now));
+  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
   if (wait > Clock::duration::zero() || now - lastYield_ >= kYieldEvery) Yield(wait);
 }
 
 void WebHost::Snapshot() {
   if (!machine_) return;
   ComposeFrame(*machine_, next_);
-  pending_ = true;
-  dirty_ = false;
+  pacing_.Taken();
 }
 
 void WebHost::ScreenChanged() {
-  dirty_ = true;
-  if (!pending_ && Clock::now() - lastShow_ >= kFrameInterval) Snapshot();
+  if (pacing_.ChangeTakesFrame(Clock::now())) Snapshot();
 }
 
 void WebHost::PresentIfDue(bool atPoll) {
-  auto now = Clock::now();
-  if (!pending_ && dirty_ && now - lastShow_ >= kFrameInterval + (atPoll ? kLate : 0us)) Snapshot();
-  if (pending_) Present();
+  if (pacing_.FrameDue(Clock::now(), atPoll)) Snapshot();
+  if (pacing_.pending) Present();
 }
 
 void WebHost::Present() {
-  pending_ = false;
-  lastShow_ = Clock::now();
+  pacing_.Shown(Clock::now());
   if (!open_ || next_.empty()) return;
   FrameRect r{0, 0, Graphics::kWidth - 1, Graphics::kHeight - 1};
   if (!forceShow_ && shown_.size() == next_.size()) {
@@ -214,15 +197,12 @@ void WebHost::Present() {
 
 void WebHost::GlyphDrawn() {
   if (!open_) return;
-  auto now = Clock::now();
-  if (now - paceUntil_ > kNewRun) paceUntil_ = now;
-  paceUntil_ += kGlyphTime;
-  if (paceUntil_ - now < kPaceChunk) return;
+  auto until = pacing_.GlyphDrawn(Clock::now());
+  if (!until) return;
   // The page shows the row as it grows; input waits for the next poll.
-  while ((now = Clock::now()) < paceUntil_) {
+  for (auto now = Clock::now(); now < *until; now = Clock::now()) {
     PresentIfDue(false);
-    auto wait = paceUntil_ - now;
-    if (dirty_) wait = std::min(wait, std::max(Clock::duration(1ms), lastShow_ + kFrameInterval - now));
+    auto wait = pacing_.PaceWait(now, *until);
     Yield(wait);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "host/input_scheduler.h"
 #include "host/letterbox.h"
+#include "host/pacing.h"
 #include "host/safety_net.h"
 #include "platform/host.h"
 
@@ -66,16 +67,12 @@ class WebHost : public Host {
   Letterbox box_;
   double pixelRatio_ = 1;
   double pointerX_ = 0, pointerY_ = 0;  // screen pixels, while the pointer is held
-  bool dirty_ = true;
-  bool pending_ = false;
+  Pacing pacing_;
   bool forceShow_ = true;
   std::vector<uint8_t> next_;
   std::vector<uint8_t> shown_;
   std::vector<uint8_t> rgba_;
-  Clock::time_point lastShow_{};
   Clock::time_point lastYield_{};
-  Clock::time_point lastInput_{};
-  Clock::time_point paceUntil_{};
   InputScheduler input_;
   SafetyNet net_;
   bool printed_ = false;

@@ -1,0 +1,90 @@
+// When a window or the page takes a frame of the screen, how long a poll may wait for input,
+// and how text output is paced: one set of rules for every host that shows the screen. The
+// hosts draw and wait; the time is handed in.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+class Pacing {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // No input for this long and a poll waits for input (or this long at most); with input
+  // coming, a poll waits at most a millisecond for it, so a loop that only draws and looks (a
+  // rubber band held still) does not keep a core busy.
+  static constexpr Clock::duration kIdleAfter = std::chrono::milliseconds(50);
+  static constexpr Clock::duration kIdleWait = std::chrono::milliseconds(100);
+  static constexpr Clock::duration kBusyWait = std::chrono::milliseconds(1);
+  // A frame that falls due is taken at the next change of the screen, in the middle of the
+  // program's drawing and removing a figure, so that a rubber band is seen; a screen that
+  // stays as it is is taken this much later at a poll.
+  static constexpr Clock::duration kLate = std::chrono::milliseconds(4);
+  // Text output as fast as on the original PC: replacing the menu row (mlBlank, 640 glyphs,
+  // then a line of up to 80) takes about 0.2 s. Text drawn soon after the last is one run,
+  // paced as a whole, so that a wait that ended late is made up by the next.
+  static constexpr Clock::duration kGlyphTime = std::chrono::microseconds(280);
+  static constexpr Clock::duration kPaceChunk = std::chrono::milliseconds(4);
+  static constexpr Clock::duration kNewRun = std::chrono::milliseconds(20);
+
+  Clock::duration frameInterval = std::chrono::microseconds(16667);
+  // The screen changed since the last frame was taken (dirty); a frame taken waits to be
+  // shown (pending).
+  bool dirty = true;
+  bool pending = false;
+  Clock::time_point lastShow{};
+  Clock::time_point lastInput{};
+
+  // The screen changed: true when its frame is to be taken now, the first change after a
+  // frame fell due. (The host shows it at its next poll, never inside a drawing call.)
+  bool ChangeTakesFrame(Clock::time_point now) {
+    dirty = true;
+    return !pending && now - lastShow >= frameInterval;
+  }
+  // At a poll, or between paced glyphs: whether the changed screen's frame is to be taken.
+  bool FrameDue(Clock::time_point now, bool atPoll) const {
+    return !pending && dirty && now - lastShow >= frameInterval + (atPoll ? kLate : Clock::duration::zero());
+  }
+  void Taken() {
+    pending = true;
+    dirty = false;
+  }
+  void Shown(Clock::time_point now) {
+    pending = false;
+    lastShow = now;
+  }
+
+  // How long a poll may wait for input: long when nothing happens, never past a held
+  // event's time (heldBound) nor past a frame that is due. A changed screen: from the moment
+  // its frame is due the program runs on unhindered, so that the frame is taken at its next
+  // change (a rubber band drawn again).
+  Clock::duration PollWait(Clock::time_point now, std::optional<Clock::duration> heldBound) const {
+    Clock::duration wait = now - lastInput > kIdleAfter ? kIdleWait : kBusyWait;
+    if (heldBound) wait = std::min(wait, *heldBound);
+    if (dirty) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow + frameInterval - now));
+    return wait;
+  }
+
+  // A glyph was drawn: until when text output waits now, or nothing while the run is still
+  // shorter than a chunk.
+  std::optional<Clock::time_point> GlyphDrawn(Clock::time_point now) {
+    if (now - paceUntil_ > kNewRun) paceUntil_ = now;
+    paceUntil_ += kGlyphTime;
+    if (paceUntil_ - now < kPaceChunk) return std::nullopt;
+    return paceUntil_;
+  }
+  // While text output waits until `until`: how long before the host looks again, so that a
+  // frame that falls due meanwhile is shown.
+  Clock::duration PaceWait(Clock::time_point now, Clock::time_point until) const {
+    Clock::duration wait = until - now;
+    if (dirty) {
+      wait = std::min(
+          wait, std::max(Clock::duration(std::chrono::milliseconds(1)), lastShow + frameInterval - now));
+    }
+    return wait;
+  }
+
+ private:
+  Clock::time_point paceUntil_{};
+};
