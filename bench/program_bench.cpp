@@ -329,7 +329,7 @@ void WindowFigures() {
   int shown = 0, shots = 40;
   for (int i = 0; i < shots; ++i) {
     std::string shot = (work / "band.xwd").string();
-    std::system(("DISPLAY=" + display + " xwd -root -silent -out " + shot).c_str());
+    if (std::system(("DISPLAY=" + display + " xwd -root -silent -out " + shot).c_str()) != 0) continue;
     auto b = ReadAll(shot);
     if (b.size() > 100) {
       auto be = [&](size_t o) {

@@ -152,7 +152,10 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
   }
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string templ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden = ".";
+  hidden += target.filename().string();
+  hidden += ".XXXXXX";
+  std::string templ = (dir / hidden).string();
   int fd = ::mkstemp(templ.data());
   if (fd < 0) {
     error = "cannot write in " + dir.string() + ": " + std::strerror(errno);

@@ -186,7 +186,12 @@ int OpenRegularForReading(const fs::path& p) {
 // A replacement is written to ".NAME.tmp-PID-N" beside its target. One left by a program
 // that is gone (killed in the middle of a save) is removed at the next save of that name;
 // one of a program still running is its own.
-std::string TempPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+std::string TempPrefix(const fs::path& target) {
+  std::string prefix = ".";
+  prefix += target.filename().string();
+  prefix += ".tmp-";
+  return prefix;
+}
 
 void RemoveStaleTemporaries(const fs::path& target) {
   std::error_code ec;

@@ -22,7 +22,7 @@ std::string Name(const InputEvent& e) {
       return "release " + std::to_string(e.button);
     case E::Kind::Keys: {
       std::string s = "key";
-      for (uint8_t c : e.codes) s += " " + std::to_string(c);
+      for (uint8_t c : e.codes) s.append(" ").append(std::to_string(c));
       return s;
     }
     case E::Kind::Break:

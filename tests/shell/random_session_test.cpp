@@ -87,7 +87,7 @@ class RandomSession {
         return "wait " + std::to_string(l.count);
       case ScriptLine::Key: {
         std::string t = "key";
-        for (char c : l.bytes) t += " " + std::to_string(uint8_t(c));
+        for (char c : l.bytes) t.append(" ").append(std::to_string(uint8_t(c)));
         return t;
       }
       default:

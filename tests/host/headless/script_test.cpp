@@ -27,7 +27,7 @@ std::string Parsed(const std::string& raw) {
       return "wait " + std::to_string(l->count);
     case ScriptLine::Key: {
       std::string s = "codes";
-      for (unsigned char c : l->bytes) s += " " + std::to_string(c);
+      for (unsigned char c : l->bytes) s.append(" ").append(std::to_string(c));
       return s;
     }
     case ScriptLine::Break:

@@ -4,9 +4,15 @@
 
 namespace {
 
+// The key as plain values, so that the table holds no strings to construct.
+struct Pressed {
+  const char* key;
+  bool ctrl = false, alt = false, shift = false, meta = false;
+};
+
 struct WebKeyCase {
   const char* name;
-  WebKey key;
+  Pressed key;
   KeyResult::Kind kind;
   std::vector<uint8_t> codes;
 };
@@ -50,7 +56,7 @@ TEST(WebKeys, KeysGiveThePcCodesAsInTheWindow) {
       {"Ctrl+1", {"1", true}, KeyResult::None, {}},
   };
   for (const auto& c : cases) {
-    KeyResult r = MapWebKey(c.key);
+    KeyResult r = MapWebKey({c.key.key, c.key.ctrl, c.key.alt, c.key.shift, c.key.meta});
     EXPECT_EQ(r.kind, c.kind) << c.name;
     EXPECT_EQ(r.codes, c.codes) << c.name;
   }
