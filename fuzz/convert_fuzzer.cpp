@@ -4,7 +4,7 @@
 
 #include "files/picture_format.h"
 #include "fuzz_support.h"
-#include "host/png_image.h"
+#include "host/pictures/png_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);

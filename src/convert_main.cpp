@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "files/picture_format.h"
-#include "host/picture_files.h"
-#include "host/png_image.h"
+#include "host/pictures/picture_files.h"
+#include "host/pictures/png_image.h"
+#include "host/start/command_line.h"
+#include "host/user_files/new_file.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ const char kUsage[] =
     "\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version\n"
+    "  --              what follows are file names, even when they start with -\n"
     "\n"
     "Exit status: 0 when converted, 1 when not (with a message), 2 for a usage error.\n";
 
@@ -43,18 +48,18 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 1 && (a[0] == "--help" || a[0] == "-h")) {
-    std::cout << kUsage << std::flush;
-    return std::cout ? 0 : 1;
-  }
-  if (a.size() == 1 && (a[0] == "--version" || a[0] == "-V")) {
-    std::cout << "malerik-convert " << MALERIK_VERSION << "\n" << std::flush;
-    return std::cout ? 0 : 1;
-  }
-  if (a.size() != 2) return Usage("give an INPUT and an OUTPUT file");
-  const std::string& in = a[0];
-  const std::string& out = a[1];
+  bool help = false, version = false;
+  std::string in, out;
+  CLI::App app{"", "malerik-convert"};
+  app.set_help_flag();
+  Flag(app, "-h,--help", help);
+  Flag(app, "-V,--version", version);
+  app.add_option("INPUT", in);
+  app.add_option("OUTPUT", out);
+  if (int code = Parse(app, argc, argv)) return code;
+  if (help) return Answer(app, kUsage);
+  if (version) return Answer(app, "malerik-convert " MALERIK_VERSION "\n");
+  if (in.empty() || out.empty()) return Usage("give an INPUT and an OUTPUT file");
   const bool toPng = out != "-" ? EndsWith(out, ".png") : EndsWith(in, ".tgn");
   const bool toTgn = out != "-" ? EndsWith(out, ".tgn") : EndsWith(in, ".png");
   if (!toPng && !toTgn) return Usage("the OUTPUT's name says the format: .tgn or .png");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/printed_pages.h"
+#include "host/user_files/printed_pages.h"
 #include "host/web/web_host.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
   machine.dos.MapDrive('C', driveC);
   machine.dos.MapDrive('D', "/data");
   machine.dos.SetPrinterPath(printerDir / "lpt1.txt");
-  auto pages = PrintedPages(machine, {printerDir.string(), ""});
+  auto pages = std::make_shared<PrintedPages>(machine, PageOptions{printerDir.string(), ""});
   machine.dos.SetPageHook([&host, pages] {
     host.Printed();
-    return pages();
+    return (*pages)();
   });
   int code = RunMalerik();
   host.Net().Finish(machine);

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "harness.h"
-#include "host/png_image.h"
+#include "host/pictures/png_image.h"
 #include "platform/palette.h"
 
 namespace {
@@ -48,11 +48,15 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
   };
   const Bad kBad[] = {
       {"--frobnicate", "unknown option '--frobnicate'"},
-      {"--scale", "--scale needs a number"},
+      {"--scale", "--scale needs a value"},
       {"--scale 0", "--scale takes a whole number"},
       {"--scale 2x", "--scale takes a whole number"},
       {"--drive Q", "--drive takes X=DIR"},
       {"--drive E=/no/such/dir", "--drive: no directory /no/such/dir"},
+      {"--help=foo", "--help takes no value"},
+      {"--version extra", "--help and --version take no other arguments"},
+      {"-- --scale 2", "unexpected argument '2'"},
+      {"a.tgn b.tgn", "unexpected argument 'b.tgn'"},
       {"--printer ''", "--printer needs a path"},
       {"--headless", "--headless needs --script FILE"},
       {"--script s.txt", "--script goes with --headless"},
@@ -75,8 +79,14 @@ TEST(CommandLine, Conventions) {
   EXPECT_EQ(version.status, 0);
   EXPECT_NE(version.out.find("Copyright"), std::string::npos) << version.out;
   EXPECT_NE(version.out.find("licence"), std::string::npos) << version.out;
-  EXPECT_EQ(Malerik("--help >/dev/full; echo $? >rc.txt; exit 0 #", dir).status, 0);
+  EXPECT_EQ(Malerik("--help >/dev/full 2>full.txt; echo $? >rc.txt; exit 0 #", dir).status, 0);
   EXPECT_EQ(ReadText(dir / "rc.txt"), "1\n") << "--help into a full device fails";
+  EXPECT_NE(ReadText(dir / "full.txt").find("cannot write to standard output"), std::string::npos)
+      << ReadText(dir / "full.txt");
+  // After --, a picture whose name starts with a dash.
+  Ran dash = Malerik("--headless --script - -- --help", dir, "wait 5\n");
+  EXPECT_EQ(dash.status, 3) << dash.err;
+  EXPECT_NE(dash.err.find("cannot open --help"), std::string::npos) << dash.err;
   Ran equals = Malerik("--headless --script=- --printer=p.txt", dir, QuickPrint(PastTitle() + Item(560)));
   EXPECT_EQ(equals.status, 3) << equals.err;
   std::error_code ec;

@@ -269,6 +269,7 @@ int DosFiles::Read(int handle, void* buf, size_t n, size_t& got) {
     if (r == 0) break;
     got += size_t(r);
   }
+  f->second.read += got;
   return kDosOk;
 }
 
@@ -291,6 +292,10 @@ int DosFiles::Write(int handle, const void* buf, size_t n, size_t& put) {
 int DosFiles::Close(int handle) {
   auto f = files_.find(handle);
   if (f == files_.end()) return kInvalidHandle;
+  struct stat st {};
+  if (f->second.temp.empty() && ::fstat(f->second.fd, &st) == 0 && f->second.read >= uint64_t(st.st_size)) {
+    ++wholeReads_;
+  }
   int r = ::close(f->second.fd);
   int e = errno;
   if (!f->second.temp.empty()) {

@@ -66,6 +66,8 @@ class DosFiles {
   int CommitReplacement(int handle);
   // How many replacements were put in place so far (hosts: the picture was saved).
   long Commits() const { return commits_; }
+  // How many files were read to their end and closed (hosts: a picture was loaded).
+  long WholeReads() const { return wholeReads_; }
   void AbortReplacement(int handle);
 
   // The printer port. Open marks the channel open (nothing reaches the host yet); the host
@@ -83,6 +85,7 @@ class DosFiles {
     int fd = -1;
     fs::path temp;    // a replacement being written
     fs::path target;  // where it goes on Commit
+    uint64_t read = 0;  // bytes read so far
   };
   int NewHandle(OpenFile f);
 
@@ -94,6 +97,7 @@ class DosFiles {
   bool printerOpen_ = false;
   int printerFd_ = -1;
   long commits_ = 0;
+  long wholeReads_ = 0;
   std::function<int()> pageHook_;
   bool newPrint_ = true;
 };

@@ -9,7 +9,7 @@
 #include "files/picture_format.h"
 #include "harness.h"
 #include "host/headless/headless_host.h"
-#include "host/png_image.h"
+#include "host/pictures/png_image.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -404,6 +404,10 @@ TEST(Converter, AnySizeStreamsAndRefusals) {
       {"huge.png out.tgn", "huge.png is too large"},
       {"small.tgn small.tgn", "the same file"},
       {"small.tgn out.txt", "the OUTPUT's name says the format"},
+      {"--bogus small.tgn out.png", "unknown option '--bogus'"},
+      {"small.tgn out.png extra.png", "unexpected argument 'extra.png'"},
+      {"--help=yes", "--help takes no value"},
+      {"-- -small.tgn out.png", "cannot open -small.tgn"},
   };
   for (const Refusal& r : kRefusals) {
     int status = run(r.args);

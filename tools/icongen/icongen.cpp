@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/icon.h"
+#include "host/display/icon.h"
 #include "platform/palette.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/script.h"
-#include "host/safety_net.h"
+#include "host/safety/safety_net.h"
+#include "host/scripts/script_player.h"
 #include "platform/host.h"
 
 class HeadlessHost : public Host {
@@ -27,22 +27,9 @@ class HeadlessHost : public Host {
   long long polls = 0;
 
   // Undo, redo and pictures opened, as in the window.
-  SafetyNet& Net() { return *net_; }
-  // Keeps them in another's (the window's, while it replays a journal).
-  void UseNet(SafetyNet* net) { net_ = net; }
+  SafetyNet& Net() { return net_; }
 
  private:
-  void Apply(const ScriptLine& l);
-  bool LineLeft();
-
-  std::function<std::optional<ScriptLine>()> next_;
-  std::optional<ScriptLine> pending_;
-  bool ended_ = false;
-  std::string scriptName_;
-  SafetyNet ownNet_;
-  SafetyNet* net_ = &ownNet_;
-  long long waiting_ = 0;
+  ScriptPlayer player_;
+  SafetyNet net_;
 };
-
-// Writes the screen as 307,200 colour indices; false with a message.
-bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error);

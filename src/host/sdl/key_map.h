@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/key_result.h"
+#include "host/input/key_result.h"
 
 // sym, scancode and mod are SDL_Keycode, SDL_Scancode and SDL_Keymod values. Printable
 // characters arrive as text input instead and give None here, unless Ctrl is held.

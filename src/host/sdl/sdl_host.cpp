@@ -7,19 +7,20 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <iterator>
-#include <sstream>
-#include <thread>
 
-#include "files/picture_format.h"
-#include "host/frame.h"
-#include "host/headless/headless_host.h"
-#include "host/icon.h"
-#include "host/picture_files.h"
-#include "host/png_image.h"
+#include "host/display/frame.h"
+#include "host/display/icon.h"
+#include "host/input/deliver.h"
+#include "host/pictures/picture_files.h"
+#include "host/pictures/png_image.h"
+#include "host/safety/journal.h"
+#include "host/safety/safety_net.h"
+#include "host/scripts/script_player.h"
 #include "host/sdl/key_map.h"
-#include "host/user_dirs.h"
+#include "host/user_files/new_file.h"
+#include "host/user_files/user_dirs.h"
 #include "platform/codepage.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -29,34 +30,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kPumpEvery = 500us;
-
-// A new journal file in dir, named after the time; the oldest are removed so that ten stay.
-std::string NewJournal(const std::string& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  std::vector<fs::path> old;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string n = e.path().filename().string();
-    if (n.rfind("session-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) {
-      old.push_back(e.path());
-    }
-  }
-  std::sort(old.begin(), old.end());
-  for (size_t i = 0; i + 9 < old.size(); ++i) {
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      if (e.path().filename().string().rfind(old[i].filename().string(), 0) == 0) fs::remove(e.path(), ec);
-    }
-  }
-  std::time_t t = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-  fs::path path = fs::path(dir) / ("session-" + std::string(stamp) + ".txt");
-  for (int n = 2; fs::exists(path, ec); ++n) {
-    path = fs::path(dir) / ("session-" + std::string(stamp) + "-" + std::to_string(n) + ".txt");
-  }
-  std::ofstream probe(path, std::ios::app);
-  return probe ? path.string() : std::string();
-}
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -77,81 +50,24 @@ int Millis(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
-bool SdlHost::Sink::Open(const std::string& file, const std::string& header) {
-  path = file;
-  out.open(file, std::ios::binary | std::ios::trunc);
-  ok = bool(out);
-  if (ok) out << header;
-  return ok;
-}
-
-void SdlHost::Sink::Line(const std::string& line, bool flushNow) {
-  if (!out.is_open()) return;
-  out << line << "\n";
-  unflushed = true;
-  if (flushNow) flushed = {};
-  FlushIfDue();
-}
-
-// A crash, a kill or a power cut loses at most the last second.
-void SdlHost::Sink::FlushIfDue() {
-  auto now = Clock::now();
-  if (!unflushed || now - flushed < 1s) return;
-  out.flush();
-  flushed = now;
-  unflushed = false;
-  if (!out) ok = false;
-}
-
-void SdlHost::Attach(Machine& machine) {
-  Host::Attach(machine);
-  if (replay_) replay_->Attach(machine);
+std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
+  return std::make_unique<SdlHost>(std::move(options));
 }
 
 SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
-  if (!options_.recordPath.empty()) record_.Open(options_.recordPath, "# recorded by malerik --record\n");
-  std::string old;
-  if (!options_.resumeFrom.empty()) {
-    std::ifstream in(options_.resumeFrom, std::ios::binary);
-    old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    // A session the program ended ("(Slut)") goes on from just before the press that ended it.
-    if (old.find("\n# ended by the program") != std::string::npos) {
-      size_t press = old.rfind("\npress ");
-      if (press != std::string::npos) old.resize(press + 1);
-    }
-    replay_ = std::make_unique<HeadlessHost>(ReadScriptLines(std::make_unique<std::istringstream>(old)),
-                                             options_.resumeFrom);
-    replay_->UseNet(&net_);
+  if (options_.log && !options_.log->journal.IsOpen()) {
+    baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
+    journalWarned_ = true;
   }
-  if (!options_.journalDir.empty()) {
-    std::string path = NewJournal(options_.journalDir);
-    if (path.empty() ||
-        !journal_.Open(path, "# the journal of a malerik session; malerik --resume replays it\n")) {
-      std::fprintf(stderr, "malerik: the session's journal cannot be written in %s; going on without it\n",
-                   options_.journalDir.c_str());
-      journalWarned_ = true;
-    } else if (!old.empty()) {
-      // The resumed session goes on in this journal: the old one's lines first, with the
-      // pictures they open kept beside this one.
-      std::istringstream lines(old);
-      for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("open ", 0) == 0) {
-          fs::path from = fs::path(options_.resumeFrom).parent_path() / line.substr(5);
-          std::string name =
-              fs::path(path).filename().string() + ".open-" + std::to_string(++journal_.opened) + ".tgn";
-          std::error_code ec;
-          fs::copy_file(from, fs::path(path).parent_path() / name, fs::copy_options::overwrite_existing, ec);
-          line = "open " + name;
-        }
-        if (line.rfind("# ended by", 0) != 0) journal_.Line(line, false);
+  if (options_.replay) {
+    // The old session's lines go into this session's journal as they reach the program;
+    // pictures and undo as they are carried out. A cut or bad line never comes along.
+    options_.replay->onApplied = [this](const ScriptLine& l) {
+      if (options_.log && l.kind != ScriptLine::Open && l.kind != ScriptLine::Undo && l.kind != ScriptLine::Redo) {
+        options_.log->Input(input_.Polls(), l);
       }
-    }
+    };
   }
-}
-
-void SdlHost::SessionEnded(bool byProgram) {
-  if (byProgram) journal_.Line("# ended by the program", true);
-  journal_.out.flush();
 }
 
 SdlHost::~SdlHost() {
@@ -184,7 +100,7 @@ bool SdlHost::OpenDisplay() {
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                  (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow("Malerik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(baseTitle_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              Graphics::kWidth * scale, Graphics::kHeight * scale, flags);
   if (!window_) return false;
   SetIcon();
@@ -235,44 +151,34 @@ void SdlHost::CloseDisplay() {
   window_ = nullptr;
 }
 
-void SdlHost::Record(const std::string& line) {
-  long long gap = input_.Polls() - lastRecordedPoll_;
-  lastRecordedPoll_ = input_.Polls();
-  for (Sink* s : {&record_, &journal_}) {
-    if (gap > 0) s->Line("wait " + std::to_string(gap), false);
-    s->Line(line, s == &record_);
-  }
-  if (!journal_.ok && !journalWarned_) {
-    std::fprintf(stderr, "malerik: the journal %s cannot be written; going on without it\n",
-                 journal_.path.c_str());
-    journalWarned_ = true;
-  }
-}
-
-// An action carried out is written as the line that asks for it; an opened picture is kept
-// beside the recording, so that the replay needs nothing else.
-void SdlHost::RecordAction(const HostAction& a) {
-  if (a.kind != HostAction::Kind::Open) {
-    Record(a.ScriptLine());
-    return;
-  }
-  long long gap = input_.Polls() - lastRecordedPoll_;
-  lastRecordedPoll_ = input_.Polls();
-  for (Sink* s : {&record_, &journal_}) {
-    if (!s->out.is_open()) continue;
-    fs::path at(s->path);
-    std::string name = at.filename().string() + ".open-" + std::to_string(++s->opened) + ".tgn";
-    std::string error;
-    if (!WriteReplacing((at.parent_path() / name).string(), EncodePicture(a.canvas), error)) s->ok = false;
-    if (gap > 0) s->Line("wait " + std::to_string(gap), false);
-    s->Line(a.ScriptLine(name), true);
-  }
-}
-
 void SdlHost::Title(const std::string& text) {
   if (!window_) return;
   SDL_SetWindowTitle(window_, text.c_str());
   titleUntil_ = Clock::now() + 4s;
+}
+
+// A journal that cannot be written: said once, and the title keeps saying how to keep the
+// drawing, since --resume cannot bring it back.
+void SdlHost::CheckJournal() {
+  if (journalWarned_ || !options_.log || options_.log->journal.Ok()) return;
+  journalWarned_ = true;
+  std::fprintf(stderr,
+               "malerik: the journal %s cannot be written (%s); malerik --resume cannot bring this session "
+               "back: save the drawing with (Gem)\n",
+               options_.log->journal.Path().c_str(), std::strerror(errno));
+  baseTitle_ = "Malerik (journalen kan ikke skrives: gem tegningen med (Gem))";
+  if (window_) SDL_SetWindowTitle(window_, baseTitle_.c_str());
+}
+
+void SdlHost::Open(const std::string& path) {
+  HostAction a{HostAction::Kind::Open, {}, path};
+  std::string error;
+  if (ReadPictureFile(path, a.canvas, error)) {
+    options_.net->Request(std::move(a));
+  } else {
+    std::fprintf(stderr, "malerik: %s\n", error.c_str());
+    Title("Malerik: " + error);
+  }
 }
 
 // The screen without the pointer as a PNG in the user's pictures directory; the title says
@@ -286,12 +192,17 @@ void SdlHost::Screenshot() {
   std::time_t t = std::time(nullptr);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-  fs::path file = dir / ("malerik-" + std::string(stamp) + ".png");
-  for (int n = 2; fs::exists(file, ec); ++n) {
-    file = dir / ("malerik-" + std::string(stamp) + "-" + std::to_string(n) + ".png");
+  std::vector<uint8_t> png;
+  fs::path file;
+  if (EncodePalettePng(machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight, png, error)) {
+    file = WriteNewNumbered(
+        dir,
+        [&](int n) {
+          return "malerik-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
+        },
+        png, NewFileMode(), error);
   }
-  if (WritePalettePng(file.string(), machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight,
-                      error)) {
+  if (!file.empty()) {
     Title("Malerik: " + file.string());
   } else {
     std::fprintf(stderr, "malerik: %s\n", error.c_str());
@@ -367,14 +278,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       // A picture dropped on the window opens as one named on the command line does.
       std::string path = e.drop.file ? e.drop.file : "";
       SDL_free(e.drop.file);
-      HostAction a{HostAction::Kind::Open, {}, path};
-      std::string error;
-      if (ReadPictureFile(path, a.canvas, error)) {
-        net_.Request(std::move(a));
-      } else {
-        std::fprintf(stderr, "malerik: %s\n", error.c_str());
-        Title("Malerik: " + error);
-      }
+      Open(path);
       pacing_.lastInput = Clock::now();
       break;
     }
@@ -385,47 +289,28 @@ void SdlHost::Receive(const SDL_Event& e) {
 
 void SdlHost::Deliver(const InputEvent& e) {
   if (!machine_) return;
-  Machine& m = *machine_;
-  switch (e.kind) {
-    case InputEvent::Kind::Quit:
-      endedByHost_ = true;
-      Record("# the window was closed");
-      throw ProgramEnd{0};
-    case InputEvent::Kind::Move: {
-      int ox = m.mouse.X(), oy = m.mouse.Y();
-      m.mouse.HostMove(e.x, e.y);
-      if (m.mouse.X() != ox || m.mouse.Y() != oy) {
-        Record("move " + std::to_string(m.mouse.X()) + " " + std::to_string(m.mouse.Y()));
-      }
-      break;
-    }
-    case InputEvent::Kind::Press:
-    case InputEvent::Kind::Release: {
-      bool down = e.kind == InputEvent::Kind::Press;
-      m.mouse.HostButton(e.button, down);
-      // The program's loops count polls: they keep coming quickly while a click is seen.
-      pacing_.lastInput = Clock::now();
-      static const char* const names[3] = {"left", "right", "middle"};
-      Record(std::string(down ? "press " : "release ") + names[e.button]);
-      break;
-    }
-    case InputEvent::Kind::Keys: {
-      if (!m.keyboard.TypeKey(e.codes)) break;  // a full buffer takes nothing, as the PC's
-      std::string line = "key";
-      for (uint8_t c : e.codes) line += " " + std::to_string(c);
-      Record(line);
-      break;
-    }
-    case InputEvent::Kind::Break:
-      m.keyboard.Break();
-      Record("break");
-      break;
-    case InputEvent::Kind::Undo:
-    case InputEvent::Kind::Redo:
-      net_.Request(
-          {e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
-      break;
+  if (e.kind == InputEvent::Kind::Quit) {
+    endedByHost_ = true;
+    if (options_.log) options_.log->Comment("# the window was closed");
+    throw ProgramEnd{0};
   }
+  // The program's loops count polls: they keep coming quickly while a click is seen.
+  if (e.kind == InputEvent::Kind::Press || e.kind == InputEvent::Kind::Release) pacing_.lastInput = Clock::now();
+  std::optional<ScriptLine> line = DeliverInput(*machine_, *options_.net, e);
+  if (line && options_.log) options_.log->Input(input_.Polls(), *line);
+}
+
+// What the net carried out, after the poll's input, goes into the session's files.
+void SdlHost::AfterInput(PollKind kind) {
+  if (!machine_) return;
+  std::vector<HostAction> done = options_.net->AtPoll(kind, *machine_);
+  if (!options_.log) return;
+  for (const HostAction& a : done) options_.log->Action(input_.Polls(), a);
+  if (!drawnMarked_ && options_.net->Changes() > 0) {
+    drawnMarked_ = true;
+    options_.log->journal.Line(journals::kDrawnMark);
+  }
+  CheckJournal();
 }
 
 void SdlHost::Pump(Clock::duration wait) {
@@ -438,45 +323,43 @@ void SdlHost::Pump(Clock::duration wait) {
 void SdlHost::BeforePoll(PollKind kind) {
   if (EndRequested()) {
     endedByHost_ = true;
-    Record("# ended by a signal");
+    if (options_.log) options_.log->Comment("# ended by a signal");
     throw ProgramEnd{0};
   }
   auto now = Clock::now();
-  journal_.FlushIfDue();
+  if (options_.log) options_.log->FlushIfDue(now);
   if (titleUntil_ != Clock::time_point{} && now > titleUntil_) {
-    SDL_SetWindowTitle(window_, "Malerik");
+    SDL_SetWindowTitle(window_, baseTitle_.c_str());
     titleUntil_ = {};
   }
-  if (replay_) {
+  if (options_.replay) {
     // Resuming: the old session's input at full speed, nothing live until it is all in.
     input_.Poll();
-    try {
-      replay_->BeforePoll(kind);
+    if (machine_ && options_.replay->BeforePoll(*machine_, *options_.net)) {
+      AfterInput(kind);
       return;
-    } catch (const ProgramEnd& end) {
-      if (end.code != 3) throw;
-      replay_.reset();
-      // The replay's last line came a poll ago: the next line's wait counts from there.
-      lastRecordedPoll_ = input_.Polls() - 1;
-      // What the window system sent meanwhile is not this session's input; the system's
-      // pointer goes where the program's now is.
-      SDL_PumpEvents();
-      SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
-      SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
-      if (machine_) PointerPlaced(machine_->mouse.X(), machine_->mouse.Y());
-      pacing_.lastInput = Clock::now();
-      pacing_.dirty = true;
     }
+    EndReplay();
   }
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
   for (const InputEvent& e : input_.Poll()) Deliver(e);
-  if (machine_) {
-    for (const HostAction& a : net_.AtPoll(kind, *machine_)) RecordAction(a);
-  }
+  AfterInput(kind);
   PresentIfDue(true);
 
   Clock::duration wait = pacing_.PollWait(Clock::now(), input_.WaitBound());
   if (wait > Clock::duration::zero()) Pump(wait);
+}
+
+void SdlHost::EndReplay() {
+  options_.replay.reset();
+  // What the window system sent meanwhile is not this session's input; the system's pointer
+  // goes where the program's now is.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  if (machine_) PointerPlaced(machine_->mouse.X(), machine_->mouse.Y());
+  pacing_.lastInput = Clock::now();
+  pacing_.dirty = true;
 }
 
 void SdlHost::Snapshot() {
@@ -495,7 +378,7 @@ void SdlHost::PresentIfDue(bool atPoll) {
 }
 
 void SdlHost::GlyphDrawn() {
-  if (!window_ || replay_) return;
+  if (!window_ || options_.replay) return;
   auto until = pacing_.GlyphDrawn(Clock::now());
   if (!until) return;
   // The window stays responsive while the row is redrawn and shows it as it grows. What
@@ -512,7 +395,7 @@ void SdlHost::GlyphDrawn() {
 void SdlHost::PointerPlaced(int x, int y) {
   // Only the program moves the system's pointer: where it puts its own. (Not while a journal
   // replays: the moves it made are in the journal.)
-  if (!window_ || replay_) return;
+  if (!window_ || options_.replay) return;
   int wx, wy;
   Box().ToWindow(x, y, wx, wy);
   SDL_WarpMouseInWindow(window_, wx, wy);

@@ -4,52 +4,31 @@
 
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/input_scheduler.h"
-#include "host/letterbox.h"
-#include "host/pacing.h"
-#include "host/safety_net.h"
-#include "platform/host.h"
+#include "host/display/letterbox.h"
+#include "host/display/pacing.h"
+#include "host/input/input_scheduler.h"
+#include "host/sdl/window_host.h"
 
 struct SDL_Window;
 union SDL_Event;
+struct HostAction;
 
-struct WindowOptions {
-  int scale = 0;  // 0: the largest that fits the display
-  bool fullscreen = false;
-  std::string recordPath;  // empty: no recording
-  std::string journalDir;  // empty: no journal; else the session is kept there
-  std::string resumeFrom;  // a journal to replay first, at full speed, and go on from
-};
-
-class SdlHost : public Host {
+class SdlHost : public WindowHost {
  public:
   explicit SdlHost(WindowOptions options);
   ~SdlHost() override;
 
-  void Attach(Machine& machine) override;
   bool OpenDisplay() override;
   void CloseDisplay() override;
   void BeforePoll(PollKind kind) override;
   void ScreenChanged() override;
   void GlyphDrawn() override;
   void PointerPlaced(int x, int y) override;
-
-  // Whether the recording could be written in full.
-  bool RecordingOk() const { return record_.ok; }
-  // The journal of this session; empty when there is none.
-  const std::string& JournalPath() const { return journal_.path; }
-  // Notes how the session ended, for a later resume.
-  void SessionEnded(bool byProgram);
-  // Whether the window was closed or a signal came, rather than the program ending itself.
-  bool EndedByHost() const { return endedByHost_; }
-
-  // Undo, redo and pictures opened (a file named on the command line, one dropped).
-  SafetyNet& Net() { return net_; }
+  bool EndedByHost() const override { return endedByHost_; }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -58,15 +37,17 @@ class SdlHost : public Host {
   void Pump(Clock::duration wait);
   void Receive(const SDL_Event& e);
   void Deliver(const InputEvent& e);
+  void AfterInput(PollKind kind);
+  void EndReplay();
   void Snapshot();
   void PresentIfDue(bool atPoll);
   void Present();
   void ToggleFullscreen();
   Letterbox Box() const;
-  void Record(const std::string& line);
-  void RecordAction(const HostAction& a);
   void Screenshot();
+  void Open(const std::string& path);
   void Title(const std::string& text);
+  void CheckJournal();
   void SetIcon();
 
   WindowOptions options_;
@@ -81,27 +62,10 @@ class SdlHost : public Host {
   std::vector<uint8_t> shown_;
 
   InputScheduler input_;
-  SafetyNet net_;
   Clock::time_point titleUntil_{};
   Clock::time_point lastPump_{};
-
-  // Where the session's input is written: the recording of --record, flushed at every line,
-  // and the journal, flushed at least once a second.
-  struct Sink {
-    std::ofstream out;
-    std::string path;
-    bool ok = true;
-    int opened = 0;  // pictures kept beside it
-    Clock::time_point flushed{};
-    bool Open(const std::string& file, const std::string& header);
-    void Line(const std::string& line, bool flushNow);
-    void FlushIfDue();
-    bool unflushed = false;
-  };
-  Sink record_;
-  Sink journal_;
+  std::string baseTitle_ = "Malerik";
   bool journalWarned_ = false;
+  bool drawnMarked_ = false;
   bool endedByHost_ = false;
-  long long lastRecordedPoll_ = 1;
-  std::unique_ptr<class HeadlessHost> replay_;
 };

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "files/picture_format.h"
-#include "host/picture_files.h"
+#include "host/pictures/picture_files.h"
+#include "host/user_files/new_file.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
 #include "platform/machine.h"

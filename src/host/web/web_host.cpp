@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/frame.h"
+#include "host/display/frame.h"
+#include "host/input/deliver.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 
@@ -114,30 +115,9 @@ bool WebHost::TakeFilesChanged() {
 }
 
 void WebHost::Deliver(const InputEvent& e) {
-  Machine& m = *machine_;
-  switch (e.kind) {
-    case InputEvent::Kind::Quit:
-      throw ProgramEnd{0};
-    case InputEvent::Kind::Move:
-      m.mouse.HostMove(e.x, e.y);
-      break;
-    case InputEvent::Kind::Press:
-    case InputEvent::Kind::Release:
-      m.mouse.HostButton(e.button, e.kind == InputEvent::Kind::Press);
-      pacing_.lastInput = Clock::now();
-      break;
-    case InputEvent::Kind::Keys:
-      m.keyboard.TypeKey(e.codes);
-      break;
-    case InputEvent::Kind::Break:
-      m.keyboard.Break();
-      break;
-    case InputEvent::Kind::Undo:
-    case InputEvent::Kind::Redo:
-      net_.Request(
-          {e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
-      break;
-  }
+  if (e.kind == InputEvent::Kind::Quit) throw ProgramEnd{0};
+  if (e.kind == InputEvent::Kind::Press || e.kind == InputEvent::Kind::Release) pacing_.lastInput = Clock::now();
+  DeliverInput(*machine_, net_, e);
 }
 
 void WebHost::Yield(Clock::duration wait) {

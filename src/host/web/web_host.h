@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/input_scheduler.h"
-#include "host/letterbox.h"
-#include "host/pacing.h"
-#include "host/safety_net.h"
+#include "host/input/input_scheduler.h"
+#include "host/display/letterbox.h"
+#include "host/display/pacing.h"
+#include "host/safety/safety_net.h"
 #include "platform/host.h"
 
 // Where the page keeps what lasts, mounted from IndexedDB before the program starts.

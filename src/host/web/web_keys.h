@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/key_result.h"
+#include "host/input/key_result.h"
 
 struct WebKey {
   std::string key;  // KeyboardEvent.key: the character typed, or the key's name

@@ -3,8 +3,8 @@
 // decoder and hands over the pixels.
 #include <cstdio>
 
-#include "host/png_image.h"
-#include "host/png_stored.h"
+#include "host/pictures/png_image.h"
+#include "host/pictures/png_stored.h"
 
 bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out,
                       std::string& error) {

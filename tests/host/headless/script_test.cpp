@@ -1,5 +1,5 @@
 // Event script lines: what each parses to, and what is refused with which message.
-#include "host/headless/script.h"
+#include "host/scripts/script.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "harness.h"
-#include "host/picture_files.h"
-#include "host/png_image.h"
+#include "host/pictures/picture_files.h"
+#include "host/pictures/png_image.h"
 #include "host/sdl/x_close.h"
 
 namespace {

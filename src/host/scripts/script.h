@@ -17,6 +17,9 @@ struct ScriptLine {
   long long count = 0;  // Wait
   std::string bytes;    // Key and type: code page 865 codes
   std::string path;     // Dump, Shot, Open
+
+  // The line as a script holds it: what ParseScriptLine reads back as this line.
+  std::string Text() const;
 };
 
 struct ScriptError {
@@ -39,4 +42,8 @@ constexpr size_t kMaxScriptLine = 65536;
 // The commands of a script one at a time, each checked as it is read, so that a pipe starts
 // at once and an endless script needs no more memory than a short one. Gives nothing at the
 // end; throws the ScriptError of a bad line when it comes to it.
-std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in);
+//
+// With cutLastLine, a last line without its line end (a journal cut off by a crash) is not
+// read but handed to it, with its number; the script ends before it.
+std::function<std::optional<ScriptLine>()> ReadScriptLines(
+    std::unique_ptr<std::istream> in, std::function<void(int lineNumber, const std::string& text)> cutLastLine = {});

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/scripts/script.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -48,10 +48,11 @@ std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> li
   };
 }
 
-std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::istream> in) {
+std::function<std::optional<ScriptLine>()> ReadScriptLines(
+    std::unique_ptr<std::istream> in, std::function<void(int lineNumber, const std::string& text)> cutLastLine) {
   std::shared_ptr<std::istream> stream(std::move(in));
   int n = 0;
-  return [stream, n]() mutable -> std::optional<ScriptLine> {
+  return [stream, n, cutLastLine]() mutable -> std::optional<ScriptLine> {
     std::streambuf* buf = stream->rdbuf();
     for (;;) {
       // One line, read a byte at a time up to its end: a stream without line ends
@@ -65,6 +66,10 @@ std::function<std::optional<ScriptLine>()> ReadScriptLines(std::unique_ptr<std::
         raw.push_back(char(c));
       }
       if (c == std::char_traits<char>::eof() && raw.empty()) return std::nullopt;
+      if (c == std::char_traits<char>::eof() && cutLastLine) {
+        cutLastLine(n + 1, raw);
+        return std::nullopt;
+      }
       std::optional<ScriptLine> l;
       if (auto err = ParseScriptLine(std::move(raw), ++n, l)) throw *err;
       if (l) return l;
@@ -145,4 +150,37 @@ std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional
   }
   out = std::move(l);
   return std::nullopt;
+}
+
+std::string ScriptLine::Text() const {
+  static const char* const kButtons[3] = {"left", "right", "middle"};
+  const char* name = kButtons[button >= 0 && button < 3 ? button : 0];
+  switch (kind) {
+    case Move:
+      return "move " + std::to_string(x) + " " + std::to_string(y);
+    case Press:
+      return std::string("press ") + name;
+    case Release:
+      return std::string("release ") + name;
+    case Wait:
+      return "wait " + std::to_string(count);
+    case Key: {
+      std::string t = "key";
+      for (char c : bytes) t.append(" ").append(std::to_string(uint8_t(c)));
+      return t;
+    }
+    case Break:
+      return "break";
+    case Dump:
+      return "dump " + path;
+    case Shot:
+      return "shot " + path;
+    case Undo:
+      return "undo";
+    case Redo:
+      return "redo";
+    case Open:
+      return "open " + path;
+  }
+  return "";
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/undo_history.h"
+#include "host/safety/undo_history.h"
 #include "platform/host.h"
 
 class Machine;
@@ -38,10 +38,13 @@ class SafetyNet {
   // quiet poll, carries out what waits. Returns what was carried out, in order.
   std::vector<HostAction> AtPoll(Host::PollKind kind, Machine& m);
 
-  // Whether the picture changed since it was last saved to a file or opened (for the warning
-  // at the end of a session).
-  bool Unsaved() const { return unsaved_; }
-  void MarkSaved() { unsaved_ = false; }
+  // Whether the picture differs from the one last saved to a file, loaded or opened (or the
+  // one at the start): for the warning at the end of a session, and the page's before it
+  // closes. A change undone, or redone to the saved picture again, is no change.
+  bool Unsaved(const Machine& m) const;
+
+  // How many changes of the picture became steps, ever (the journal notes the first).
+  long Changes() const { return changes_; }
 
   const UndoHistory& History() const { return history_; }
   // At the end of a run: the last change counts too.
@@ -49,10 +52,15 @@ class SafetyNet {
 
  private:
   int mouseRun_ = 0;
+  // The picture as last saved, loaded or opened, rows UndoHistory::kTop..kBottom.
+  void KeepAsSaved(const Machine& m);
+
   std::deque<HostAction> waiting_;
   UndoHistory history_;
-  bool unsaved_ = false;
+  std::vector<uint8_t> saved_;
   long commits_ = 0;
+  long wholeReads_ = 0;
+  long changes_ = 0;
 };
 
 // Paints a Canvas of 626 x 421 colour indices on the screen, as a load does.

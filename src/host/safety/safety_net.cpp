@@ -1,4 +1,6 @@
-#include "host/safety_net.h"
+#include "host/safety/safety_net.h"
+
+#include <cstring>
 
 #include "files/picture_format.h"
 #include "platform/machine.h"
@@ -30,34 +32,47 @@ void PaintCanvas(Machine& m, const std::vector<uint8_t>& canvas) {
   }
 }
 
+void SafetyNet::KeepAsSaved(const Machine& m) {
+  commits_ = m.dos.Commits();
+  wholeReads_ = m.dos.WholeReads();
+  const uint8_t* from = m.graphics.Pixels() + size_t(UndoHistory::kTop) * Graphics::kWidth;
+  saved_.assign(from, from + size_t(UndoHistory::kBottom - UndoHistory::kTop + 1) * Graphics::kWidth);
+}
+
+bool SafetyNet::Unsaved(const Machine& m) const {
+  if (saved_.empty()) return false;
+  const uint8_t* now = m.graphics.Pixels() + size_t(UndoHistory::kTop) * Graphics::kWidth;
+  return std::memcmp(now, saved_.data(), saved_.size()) != 0;
+}
+
 std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
   // Counted from the last poll that read the keyboard or saw a button down: the tool a
   // release ends reads the button once more before it returns.
   m.dos.NewPrint();
+  // A save or a load has just ended (nothing polls during one): the picture as it is now is
+  // the one in the file.
+  if (!saved_.empty() && (m.dos.Commits() != commits_ || m.dos.WholeReads() != wholeReads_)) KeepAsSaved(m);
   const bool down = (m.mouse.Buttons() & 7) != 0;
   mouseRun_ = kind == Host::PollKind::Mouse && !down ? mouseRun_ + 1 : 0;
   std::vector<HostAction> done;
   const bool quiet = mouseRun_ >= kQuietRun;
   if (!quiet) return done;
-  if (history_.Settle(m.graphics)) unsaved_ = true;
-  if (m.dos.Commits() != commits_) {
-    commits_ = m.dos.Commits();
-    unsaved_ = false;
-  }
+  if (saved_.empty()) KeepAsSaved(m);  // the first quiet poll: the working screen at the start
+  if (history_.Settle(m.graphics)) ++changes_;
   while (!waiting_.empty()) {
     HostAction a = std::move(waiting_.front());
     waiting_.pop_front();
     switch (a.kind) {
       case HostAction::Kind::Undo:
-        if (history_.Undo(m.graphics)) unsaved_ = true;
+        history_.Undo(m.graphics);
         break;
       case HostAction::Kind::Redo:
-        if (history_.Redo(m.graphics)) unsaved_ = true;
+        history_.Redo(m.graphics);
         break;
       case HostAction::Kind::Open:
         PaintCanvas(m, a.canvas);
-        history_.Settle(m.graphics);
-        unsaved_ = false;
+        if (history_.Settle(m.graphics)) ++changes_;
+        KeepAsSaved(m);
         break;
     }
     done.push_back(std::move(a));
@@ -66,6 +81,6 @@ std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
 }
 
 void SafetyNet::Finish(Machine& m) {
-  if (history_.Settle(m.graphics)) unsaved_ = true;
-  if (m.dos.Commits() != commits_) unsaved_ = false;
+  if (!saved_.empty() && (m.dos.Commits() != commits_ || m.dos.WholeReads() != wholeReads_)) KeepAsSaved(m);
+  if (history_.Settle(m.graphics)) ++changes_;
 }

@@ -1,4 +1,4 @@
-#include "host/undo_history.h"
+#include "host/safety/undo_history.h"
 
 #include <cstring>
 #if !MALERIK_NO_ZLIB

@@ -1,4 +1,4 @@
-#include "host/input_scheduler.h"
+#include "host/input/input_scheduler.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/frame.h"
+#include "host/display/frame.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The PNG the page writes without zlib reads back, pixel for pixel, through libpng.
-#include "host/png_stored.h"
+#include "host/pictures/png_stored.h"
 
 #include <gtest/gtest.h>
 
-#include "host/png_image.h"
+#include "host/pictures/png_image.h"
 
 namespace {
 

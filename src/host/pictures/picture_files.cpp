@@ -1,4 +1,4 @@
-#include "host/picture_files.h"
+#include "host/pictures/picture_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,52 +123,5 @@ bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std:
     return false;
   }
   canvas = DecodePicture(bytes);
-  return true;
-}
-
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  auto writeAll = [&](int fd) {
-    size_t put = 0;
-    while (put < bytes.size()) {
-      ssize_t w = ::write(fd, bytes.data() + put, bytes.size() - put);
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) return false;
-      put += size_t(w);
-    }
-    return true;
-  };
-  if (path == "-") {
-    if (!writeAll(1)) {
-      error = std::string("cannot write to standard output: ") + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
-    error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is read-only") + "; it was left as it was";
-    return false;
-  }
-  fs::path target(path);
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string hidden = ".";
-  hidden += target.filename().string();
-  hidden += ".XXXXXX";
-  std::string templ = (dir / hidden).string();
-  int fd = ::mkstemp(templ.data());
-  if (fd < 0) {
-    error = "cannot write in " + dir.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = writeAll(fd) && ::fsync(fd) == 0;
-  int e = errno;
-  ok = (::close(fd) == 0) && ok;
-  ::chmod(templ.c_str(), exists ? (st.st_mode & 07777) : NewFileMode());
-  if (!ok || ::rename(templ.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : e);
-    ::unlink(templ.c_str());
-    return false;
-  }
   return true;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_image.h"
+#include "host/pictures/png_image.h"
 
 // The Canvas (626 x 421 colour indices) an image gives: a 640 x 480 screen shot its Canvas
 // area; any other size its top-left 626 x 421 pixels, black where it is smaller; each pixel
@@ -22,8 +22,3 @@ bool ReadPngCanvas(const std::string& path, std::vector<uint8_t>& canvas, std::s
 
 // The Canvas of a picture file: a PNG (by its signature) or a .tgn; false with a message.
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std::string& error);
-
-// Writes bytes to path through a new temporary file beside it (unique, created exclusively)
-// that replaces it only when all is written; a path that is a directory or a file without
-// write permission is refused, never replaced. "-" writes to standard output.
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);

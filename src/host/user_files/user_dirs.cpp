@@ -1,4 +1,4 @@
-#include "host/user_dirs.h"
+#include "host/user_files/user_dirs.h"
 
 #include <cstdlib>
 #include <fstream>

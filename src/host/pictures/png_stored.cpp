@@ -1,4 +1,4 @@
-#include "host/png_stored.h"
+#include "host/pictures/png_stored.h"
 
 #include "platform/palette.h"
 

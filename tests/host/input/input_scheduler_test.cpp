@@ -1,6 +1,6 @@
 // When window input reaches the program: timed event sequences, the poll at which each event
 // is delivered, with a clock that moves only as the table says.
-#include "host/input_scheduler.h"
+#include "host/input/input_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,365 @@
+#include "host/safety/journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <istream>
+#include <streambuf>
+
+#include "files/picture_format.h"
+#include "host/safety/safety_net.h"
+#include "host/user_files/new_file.h"
+#include "platform/dos_files.h"
+
+namespace fs = std::filesystem;
+
+SessionFile::~SessionFile() {
+  if (fd_ >= 0) {
+    Flush();
+    ::close(fd_);
+  }
+}
+
+bool SessionFile::OpenNamed(const fs::path& path, const std::string& header, std::string& error) {
+  struct stat st {};
+  int fd = -1;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      error = path.string() + " is a link; give the file itself";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      error = path.string() + " is not a regular file";
+      return false;
+    }
+    fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  } else {
+    fd = CreateExclusive(path, NewFileMode());
+  }
+  if (fd < 0) {
+    error = path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  Adopt(fd, path, NewFileMode(), header);
+  Flush();
+  if (!ok_) error = path.string() + ": " + std::strerror(errno);
+  return ok_;
+}
+
+void SessionFile::Adopt(int fd, const fs::path& path, unsigned mode, const std::string& header) {
+  fd_ = fd;
+  path_ = path;
+  mode_ = mode;
+  ok_ = true;
+  buffer_ = header;
+}
+
+void SessionFile::Line(const std::string& line) {
+  if (fd_ < 0 || !ok_) return;
+  buffer_ += line;
+  buffer_ += '\n';
+}
+
+void SessionFile::Flush() {
+  if (fd_ < 0 || !ok_ || buffer_.empty()) return;
+  // What could not be written is lost with the rest: a journal holds its lines in order or
+  // not at all, and the lines before stay whole.
+  if (!WriteAll(fd_, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size())) ok_ = false;
+  buffer_.clear();
+}
+
+void SessionFile::FlushIfDue(Clock::time_point now) {
+  if (buffer_.empty() || now - flushed_ < std::chrono::seconds(1)) return;
+  Flush();
+  flushed_ = now;
+}
+
+std::string SessionFile::KeepPicture(const std::vector<uint8_t>& canvas) {
+  if (fd_ < 0 || !ok_) return "";
+  std::string name = path_.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";
+  std::string error;
+  if (!WriteReplacing((path_.parent_path() / name).string(), EncodePicture(canvas), error, mode_)) {
+    ok_ = false;
+    return "";
+  }
+  return name;
+}
+
+void SessionLog::Write(long long poll, const std::function<std::string(SessionFile&)>& line) {
+  const long long gap = poll - lastPoll_;
+  lastPoll_ = poll;
+  for (SessionFile* f : {&recording, &journal}) {
+    if (!f->IsOpen()) continue;
+    std::string text = line(*f);
+    if (text.empty()) continue;
+    if (gap > 0) f->Line("wait " + std::to_string(gap));
+    f->Line(text);
+  }
+  recording.Flush();
+}
+
+void SessionLog::Input(long long poll, const ScriptLine& line) {
+  const std::string text = line.Text();
+  Write(poll, [&](SessionFile&) { return text; });
+}
+
+void SessionLog::Action(long long poll, const HostAction& action) {
+  Write(poll, [&](SessionFile& f) {
+    if (action.kind != HostAction::Kind::Open) return action.ScriptLine();
+    std::string name = f.KeepPicture(action.canvas);
+    return name.empty() ? std::string() : action.ScriptLine(name);
+  });
+  journal.Flush();
+}
+
+void SessionLog::Comment(const std::string& text) {
+  for (SessionFile* f : {&recording, &journal}) {
+    f->Line(text);
+    f->Flush();
+  }
+}
+
+void SessionLog::Flush() {
+  recording.Flush();
+  journal.Flush();
+}
+
+namespace journals {
+
+namespace {
+
+bool IsJournalName(const std::string& n) {
+  return n.rfind("session-", 0) == 0 && n.size() > 12 && n.compare(n.size() - 4, 4, ".txt") == 0 &&
+         n.find(".open-") == std::string::npos;
+}
+
+// session-20261224T021548.123Z-001.txt: the names this version makes. Older versions named
+// journals by local time, which is no order; they sort before these, among themselves by name.
+bool IsUtcName(const std::string& n) { return n.size() > 24 && n[16] == 'T' && n.find('Z') != std::string::npos; }
+
+// A session still running holds a lock on its journal.
+bool Live(const fs::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool live = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return live;
+}
+
+void Remove(const fs::path& journal) {
+  std::error_code ec;
+  const std::string companion = journal.filename().string() + ".open-";
+  for (const auto& e : fs::directory_iterator(journal.parent_path(), ec)) {
+    if (e.path().filename().string().rfind(companion, 0) == 0) fs::remove(e.path(), ec);
+  }
+  fs::remove(journal, ec);
+}
+
+// Reads a file descriptor, at most `limit` bytes.
+class FdBuf : public std::streambuf {
+ public:
+  FdBuf(int fd, uint64_t limit) : fd_(fd), left_(limit) {}
+  ~FdBuf() override { ::close(fd_); }
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (left_ == 0) return traits_type::eof();
+    ssize_t n;
+    do {
+      n = ::read(fd_, buf_, size_t(std::min<uint64_t>(sizeof buf_, left_)));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return traits_type::eof();
+    left_ -= uint64_t(n);
+    setg(buf_, buf_, buf_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  uint64_t left_;
+  char buf_[65536];
+};
+
+class FdStream : public std::istream {
+ public:
+  FdStream(int fd, uint64_t limit) : std::istream(nullptr), buf_(fd, limit) { rdbuf(&buf_); }
+
+ private:
+  FdBuf buf_;
+};
+
+// Opens a journal for reading only when it is a regular file of a size a session can write.
+int OpenJournal(const fs::path& p, std::string& why) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = errno == ELOOP ? "is a link" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "is not a regular file";
+  } else if (uint64_t(st.st_size) > kMaxBytes) {
+    why = "is larger than any session writes (" + std::to_string(st.st_size) + " bytes)";
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+struct Scan {
+  bool drawing = false;
+  int stopAt = 0;
+};
+
+// One pass over the journal's lines: where an ended session stops (at the press that ended
+// it) and whether what comes before holds a drawing.
+Scan ScanJournal(int fd, bool utcName) {
+  FdStream in(fd, kMaxBytes);
+  int n = 0, lastPress = 0, lastBreak = 0, firstDrawn = 0, firstLegacyDrawing = 0;
+  bool ended = false, broken = false;
+  std::string line;
+  for (;;) {
+    // A line at most as long as a script's: what follows a longer one is no journal's.
+    line.clear();
+    int c = 0;
+    while ((c = in.rdbuf()->sbumpc()) != std::char_traits<char>::eof() && c != '\n' &&
+           line.size() <= kMaxScriptLine) {
+      line.push_back(char(c));
+    }
+    if ((c == std::char_traits<char>::eof() && line.empty()) || line.size() > kMaxScriptLine) break;
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("press ", 0) == 0) {
+      lastPress = n;
+      if (!firstLegacyDrawing) firstLegacyDrawing = n;
+    } else if (line.rfind("open ", 0) == 0) {
+      if (!firstLegacyDrawing) firstLegacyDrawing = n;
+    } else if (line == kDrawnMark) {
+      if (!firstDrawn) firstDrawn = n;
+    } else if (line == "break") {
+      lastBreak = n;
+    } else if (line == kEndedMark) {
+      ended = true;
+    } else if (line == kBreakMark) {
+      broken = true;
+    }
+  }
+  Scan s;
+  s.stopAt = ended ? lastPress : broken ? lastBreak : 0;
+  const int drawn = utcName ? firstDrawn : firstLegacyDrawing;
+  s.drawing = drawn > 0 && (s.stopAt == 0 || drawn < s.stopAt);
+  return s;
+}
+
+}  // namespace
+
+std::vector<fs::path> List(const fs::path& dir) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (IsJournalName(e.path().filename().string())) out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end(), [](const fs::path& a, const fs::path& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    const bool ux = IsUtcName(x), uy = IsUtcName(y);
+    return ux != uy ? uy : x < y;
+  });
+  return out;
+}
+
+bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, SessionFile& out,
+            std::string& error) {
+  if (!MakePrivateDirectory(dir, error)) return false;
+  ::chmod(dir.c_str(), 0700);  // made by an older version with the usual mode
+  std::vector<fs::path> old = List(dir);
+  for (size_t i = 0; i + (kKept - 1) < old.size(); ++i) {
+    if (!Live(old[i])) Remove(old[i]);
+  }
+  const std::time_t t = std::chrono::system_clock::to_time_t(start);
+  const long long ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char stamp[40];
+  std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &utc);
+  for (int seq = 1; seq < 1000; ++seq) {
+    char name[80];
+    std::snprintf(name, sizeof name, "session-%s.%03lldZ-%03d.txt", stamp, ms, seq);
+    const fs::path path = dir / name;
+    int fd = CreateExclusive(path, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      error = "cannot create " + path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    ::flock(fd, LOCK_EX | LOCK_NB);  // while this session runs, no other removes it
+    out.Adopt(fd, path, 0600, kHeader);
+    out.Flush();
+    if (!out.Ok()) {
+      error = "cannot write " + path.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  error = "no free journal name in " + dir.string();
+  return false;
+}
+
+std::optional<Resumable> FindResumable(const fs::path& dir, std::vector<std::string>& notes) {
+  std::vector<fs::path> all = List(dir);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    std::string why;
+    int fd = OpenJournal(*it, why);
+    if (fd < 0) {
+      notes.push_back(it->string() + " " + why + "; passed over");
+      continue;
+    }
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+      ::close(fd);  // a session still running: nothing to bring back
+      continue;
+    }
+    Scan s = ScanJournal(fd, IsUtcName(it->filename().string()));
+    if (s.drawing) return Resumable{*it, s.stopAt};
+  }
+  return std::nullopt;
+}
+
+std::function<std::optional<ScriptLine>()> Lines(const Resumable& r,
+                                                 std::function<void(int line, const std::string& text)> cut,
+                                                 std::function<void(const ScriptError&)> bad) {
+  std::string why;
+  int fd = OpenJournal(r.path, why);
+  if (fd < 0) {
+    if (bad) bad({0, r.path.string() + " " + why});
+    return [] { return std::optional<ScriptLine>(); };
+  }
+  auto next = ReadScriptLines(std::make_unique<FdStream>(fd, kMaxBytes), cut);
+  const int stopAt = r.stopAt;
+  bool done = false;
+  return [next, stopAt, bad, done]() mutable -> std::optional<ScriptLine> {
+    if (done) return std::nullopt;
+    try {
+      std::optional<ScriptLine> l = next();
+      if (!l || (stopAt && l->lineNumber >= stopAt)) {
+        done = true;
+        return std::nullopt;
+      }
+      return l;
+    } catch (const ScriptError& e) {
+      done = true;
+      if (bad && !(stopAt && e.lineNumber >= stopAt)) bad(e);
+      return std::nullopt;
+    }
+  };
+}
+
+}  // namespace journals

@@ -1,0 +1,124 @@
+// The session's input kept as an event script that replays to the very screen: the
+// recording a user asks for (--record) and the journal every window and page session keeps,
+// from which --resume brings a drawing back after a crash, a kill or a closed window.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/scripts/script.h"
+
+struct HostAction;
+
+// One file of script lines, written through its own buffer: whole lines only, so that a
+// write that fails mid-way leaves every line before it readable.
+class SessionFile {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  SessionFile() = default;
+  SessionFile(const SessionFile&) = delete;
+  SessionFile& operator=(const SessionFile&) = delete;
+  ~SessionFile();
+
+  // A file the user named: a new one is created exclusively, an existing regular file is
+  // emptied; a link is refused, never followed. False with a message.
+  bool OpenNamed(const std::filesystem::path& path, const std::string& header, std::string& error);
+  // A file already created exclusively (a new journal), with the mode its pictures get too.
+  void Adopt(int fd, const std::filesystem::path& path, unsigned mode, const std::string& header);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // False once a write failed; nothing more is written then.
+  bool Ok() const { return ok_; }
+  const std::filesystem::path& Path() const { return path_; }
+
+  void Line(const std::string& line);
+  // Writes what waits: at once, or when a second has passed since the last write (a crash
+  // loses at most that second).
+  void Flush();
+  void FlushIfDue(Clock::time_point now);
+
+  // Keeps a picture opened in the session beside the file, as NAME.open-N.tgn; the name it
+  // has there, or empty when it cannot be written.
+  std::string KeepPicture(const std::vector<uint8_t>& canvas);
+
+ private:
+  int fd_ = -1;
+  std::filesystem::path path_;
+  unsigned mode_ = 0600;
+  std::string buffer_;
+  bool ok_ = true;
+  int opened_ = 0;
+  Clock::time_point flushed_{};
+};
+
+// Both files of a session, and the number of polls between their lines.
+class SessionLog {
+ public:
+  using Clock = SessionFile::Clock;
+
+  SessionFile recording;  // flushed at every line
+  SessionFile journal;    // flushed at least once a second
+
+  // An input line that reached the program before poll `poll`.
+  void Input(long long poll, const ScriptLine& line);
+  // An action of the host carried out before poll `poll`; an opened picture is kept beside
+  // each file.
+  void Action(long long poll, const HostAction& action);
+  // A comment, written at once.
+  void Comment(const std::string& text);
+  void FlushIfDue(Clock::time_point now) { journal.FlushIfDue(now); }
+  void Flush();
+
+ private:
+  void Write(long long poll, const std::function<std::string(SessionFile&)>& line);
+  long long lastPoll_ = 1;
+};
+
+// The journals of a state directory: one per session, named by the moment it started (in
+// UTC, with a sequence number), so that their names sort by start whatever the time zone.
+namespace journals {
+
+// Journals larger than this are no session's: refused, never read.
+constexpr uint64_t kMaxBytes = uint64_t(1) << 30;
+// How many are kept; the oldest go when a new one is made.
+constexpr size_t kKept = 10;
+
+inline const char* const kHeader = "# the journal of a malerik session; malerik --resume replays it\n";
+// Written once the picture has changed: a session that holds a drawing.
+inline const char* const kDrawnMark = "# the picture has changed";
+// Written when the program itself ended the session: by "(Slut)", or by Ctrl-Break. A
+// resume goes on from before the press or the break that ended it.
+inline const char* const kEndedMark = "# ended by the program";
+inline const char* const kBreakMark = "# ended by Ctrl-Break";
+
+// The journals in dir, oldest first.
+std::vector<std::filesystem::path> List(const std::filesystem::path& dir);
+
+// A new journal in dir (made private, 0700, where it is new), created exclusively with mode
+// 0600; the oldest are removed so that kKept stay. False with a message.
+bool Create(const std::filesystem::path& dir, std::chrono::system_clock::time_point start, SessionFile& out,
+            std::string& error);
+
+// What --resume replays.
+struct Resumable {
+  std::filesystem::path path;
+  int stopAt = 0;  // the line it replays up to, not included; 0 for all
+};
+
+// The newest journal that holds a drawing. Journals passed over (not a regular file, too
+// large) are named in notes; nothing when none is left.
+std::optional<Resumable> FindResumable(const std::filesystem::path& dir, std::vector<std::string>& notes);
+
+// Its lines as the replay needs them, each checked as it comes. A cut last line is not
+// replayed: cut() hears of it. A bad line ends the lines there: bad() hears of it.
+std::function<std::optional<ScriptLine>()> Lines(const Resumable& r,
+                                                 std::function<void(int line, const std::string& text)> cut,
+                                                 std::function<void(const ScriptError&)> bad);
+
+}  // namespace journals

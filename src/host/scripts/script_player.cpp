@@ -1,0 +1,102 @@
+#include "host/scripts/script_player.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/pictures/picture_files.h"
+#include "host/pictures/png_image.h"
+#include "host/safety/safety_net.h"
+#include "host/user_files/new_file.h"
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+ScriptPlayer::ScriptPlayer(std::function<std::optional<ScriptLine>()> next, std::string scriptName)
+    : next_(std::move(next)), scriptName_(std::move(scriptName)) {}
+
+bool ScriptPlayer::LineLeft() {
+  if (!pending_ && !ended_) {
+    try {
+      pending_ = next_();
+    } catch (const ScriptError& e) {
+      // A bad line found as the run reaches it: named as before the run, status 2.
+      std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), e.lineNumber, e.message.c_str());
+      throw ProgramEnd{2};
+    }
+    ended_ = !pending_;
+  }
+  return pending_.has_value();
+}
+
+bool ScriptPlayer::BeforePoll(Machine& m, SafetyNet& net) {
+  if (waiting_ == 0 && !LineLeft()) return false;
+  while (waiting_ == 0 && LineLeft()) {
+    ScriptLine l = std::move(*pending_);
+    pending_.reset();
+    if (l.kind == ScriptLine::Wait) {
+      waiting_ = l.count;
+    } else {
+      Apply(l, m, net);
+    }
+  }
+  if (waiting_ > 0) --waiting_;
+  return true;
+}
+
+void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, SafetyNet& net) {
+  auto fail = [&](const std::string& error) {
+    std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
+    throw ProgramEnd{2};
+  };
+  switch (l.kind) {
+    case ScriptLine::Move:
+      m.mouse.HostMove(l.x, l.y);
+      break;
+    case ScriptLine::Press:
+      m.mouse.HostButton(l.button, true);
+      break;
+    case ScriptLine::Release:
+      m.mouse.HostButton(l.button, false);
+      break;
+    case ScriptLine::Key:
+      for (char c : l.bytes) m.keyboard.Type(uint8_t(c));
+      break;
+    case ScriptLine::Break:
+      m.keyboard.Break();
+      break;
+    case ScriptLine::Dump:
+    case ScriptLine::Shot: {
+      std::string error;
+      bool ok = l.kind == ScriptLine::Dump ? WriteDump(l.path, m.graphics.Pixels(), error)
+                                           : WritePalettePng(l.path, m.graphics.Pixels(), Graphics::kWidth,
+                                                             Graphics::kHeight, error);
+      if (!ok) fail(error);
+      return;
+    }
+    case ScriptLine::Undo:
+      net.Request({HostAction::Kind::Undo, {}, {}});
+      break;
+    case ScriptLine::Redo:
+      net.Request({HostAction::Kind::Redo, {}, {}});
+      break;
+    case ScriptLine::Open: {
+      // A name relative to the script's own directory, so that a recording and the pictures
+      // kept beside it replay from anywhere.
+      fs::path p(l.path);
+      if (p.is_relative() && scriptName_ != "-") p = fs::path(scriptName_).parent_path() / p;
+      HostAction a{HostAction::Kind::Open, {}, p.string()};
+      std::string error;
+      if (!ReadPictureFile(p.string(), a.canvas, error)) fail(error);
+      net.Request(std::move(a));
+      break;
+    }
+    case ScriptLine::Wait:
+      return;
+  }
+  if (onApplied) onApplied(l);
+}
+
+bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error) {
+  const uint8_t* end = pixels + size_t(Graphics::kWidth) * Graphics::kHeight;
+  return WriteReplacing(path, {pixels, end}, error);
+}

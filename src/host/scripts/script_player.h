@@ -1,0 +1,41 @@
+// Plays an event script into the machine, poll by poll: the headless host's input, a journal
+// replayed by --resume, and a recording made into a time-lapse. Nothing here knows a clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/scripts/script.h"
+
+class Machine;
+class SafetyNet;
+
+class ScriptPlayer {
+ public:
+  ScriptPlayer(std::function<std::optional<ScriptLine>()> next, std::string scriptName);
+
+  // Before a poll: applies the lines due at it. False when none is left and no wait runs (the
+  // script has ended). A bad line or a file that cannot be written ends the run with status 2
+  // (ProgramEnd), its file and line on standard error.
+  bool BeforePoll(Machine& m, SafetyNet& net);
+
+  // Each input line as it is applied (not waits, dumps or shots).
+  std::function<void(const ScriptLine&)> onApplied;
+
+  const std::string& Name() const { return scriptName_; }
+
+ private:
+  bool LineLeft();
+  void Apply(const ScriptLine& l, Machine& m, SafetyNet& net);
+
+  std::function<std::optional<ScriptLine>()> next_;
+  std::optional<ScriptLine> pending_;
+  bool ended_ = false;
+  std::string scriptName_;
+  long long waiting_ = 0;
+};
+
+// Writes the screen as 307,200 colour indices; false with a message.
+bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error);
