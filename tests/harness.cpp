@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <fstream>
 #include <iterator>
 
@@ -11,11 +15,47 @@
 #include "platform/machine.h"
 #include "shell/program.h"
 
+namespace {
+
+// Everything a test process makes lies in one directory of its own, made by mkdtemp and
+// removed when the process ends, whether its tests passed or failed.
+class Temporaries {
+ public:
+  const fs::path& Root() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (root_.empty()) {
+      std::string templ = (fs::temp_directory_path() / "malerik-test-XXXXXX").string();
+      if (!mkdtemp(templ.data())) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        std::abort();
+      }
+      root_ = templ;
+    }
+    return root_;
+  }
+  ~Temporaries() {
+    if (root_.empty()) return;
+    std::error_code ec;
+    // A test may have left a directory without write permission.
+    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(root_, ec);
+  }
+
+ private:
+  std::mutex mutex_;
+  fs::path root_;
+};
+
+Temporaries temporaries;
+
+}  // namespace
+
 fs::path TempDir() {
   static std::atomic<int> n{0};
-  fs::path p =
-      fs::temp_directory_path() / ("malerik-test-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-  fs::remove_all(p);
+  fs::path p = temporaries.Root() / std::to_string(n++);
   fs::create_directories(p);
   return p;
 }

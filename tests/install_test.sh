@@ -36,7 +36,10 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   dpkg-deb -c "$deb" | grep -q './usr/share/applications/malerik.desktop$' || { echo "package lacks the desktop entry"; exit 1; }
   # The package as Debian's own checker sees it: no error and no warning.
   if command -v lintian >/dev/null; then
-    lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" || { echo "lintian: see above"; exit 1; }
+    # (Its temporaries in our own directory: lintian leaves some behind.)
+    mkdir -p "$prefix/tmp"
+    TMPDIR="$prefix/tmp" lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" ||
+      { echo "lintian: see above"; exit 1; }
   fi
   if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net "$prefix/usr/share/metainfo/io.github.malerik.Malerik.metainfo.xml" >/dev/null ||

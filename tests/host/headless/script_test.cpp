@@ -109,10 +109,10 @@ TEST(Scripts, PipesFifosAndEndlessInput) {
   EXPECT_EQ(Bash("mkfifo s; printf 'wait 5\\n' >s &\ntimeout 10 \"$M\" --headless --script s\n"), 3)
       << "a FIFO";
   // Endless, on standard input: it starts at once and stays small; SIGTERM ends it with 0.
-  EXPECT_EQ(Bash("yes 'wait 1' | \"$M\" --headless --script - & sleep 1.5\n"
-                 "p=$(pgrep -n -f 'malerik --headless --script -')\n"
+  // (The id of a pipeline started in the background is its last command's: the program's.)
+  EXPECT_EQ(Bash("yes 'wait 1' | \"$M\" --headless --script - & p=$!\nsleep 1.5\n"
                  "rss=$(awk '/VmRSS/ {print $2}' /proc/$p/status); echo rss=$rss\n"
-                 "kill -TERM $p; wait $!; s=$?; [ \"$rss\" -lt 65536 ] || exit 9; exit $s\n",
+                 "kill -TERM $p; wait $p; s=$?; [ \"$rss\" -lt 65536 ] || exit 9; exit $s\n",
                  &out),
             0)
       << out;
