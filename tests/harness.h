@@ -1,6 +1,9 @@
 // Runs the real program in-process on a headless script and keeps what it left behind.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,18 @@ RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOpt
 
 // A fresh empty directory below the system's temporary directory.
 fs::path TempDir();
+
+// Starts the built malerik with the arguments in dir, with the environment's KEY=VALUE pairs
+// added (HOME and XDG_STATE_HOME are dir and dir/state unless given), standard input from
+// /dev/null and standard error into dir/stderr.txt.
+pid_t Launch(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env = {});
+
+// Waits for the process to end: its exit status (128 + a signal's number when one ended it),
+// or -1 when it still runs after the timeout.
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
+
+// A file's text.
+std::string ReadText(const fs::path& p);
 
 // Lines that leave the title screen by Enter and wait for the working screen.
 std::string PastTitle();

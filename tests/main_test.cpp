@@ -1,6 +1,7 @@
 // The command line of the real binary: options, usage errors, script errors, drives and the
 // printer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,11 +19,6 @@ struct Ran {
   int status = -1;
   std::string out, err;
 };
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs malerik with the arguments (a shell word list) in dir, standard input from stdinText.
 Ran Malerik(const std::string& args, const fs::path& dir, const std::string& stdinText = "") {
@@ -251,6 +247,58 @@ TEST(CommandLine, PrintedPages) {
   broken.printer = dir / "nix" / "lpt1.txt";  // a printer fault: "skrivefejl (fejl 160)"
   EXPECT_EQ(Row(shown), Row(RunScript(print + "wait 20\n", broken))) << "a failed command is a printer fault";
   EXPECT_NE(Row(shown), Row(RunScript(print + "wait 20\n"))) << "a failed command shows on the row";
+}
+
+}  // namespace
+
+namespace {
+
+mode_t ModeOf(const fs::path& p) {
+  struct stat st {};
+  return lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// New files take the usual mode under the user's mask: never executable, never more open
+// than the mask allows. The journal, which holds all that was drawn and typed, is private.
+TEST(CommandLine, TheModesOfNewFiles) {
+  fs::path dir = TempDir();
+  const std::string print = QuickPrint(Picture() + Item(560));
+  RunOptions scratch;  // where the quick clicks are tried out
+  scratch.workDir = TempDir();
+  std::ofstream(dir / "s.txt") << Save(print + "wait 20\n", "hus", scratch) << "wait 20\n";
+  const std::string in = "cd '" + dir.string() + "' && umask 027 && '" + MALERIK_BUILD_DIR;
+  ASSERT_EQ(std::system((in + "/malerik' --headless --script s.txt --print-pages sider 2>/dev/null; "
+                              "[ $? -eq 3 ]").c_str()),
+            0);
+  ASSERT_EQ(std::system((in + "/malerik-convert' hus.tgn hus.png").c_str()), 0);
+  EXPECT_EQ(ModeOf(dir / "hus.tgn"), 0640u) << "a saved picture";
+  EXPECT_EQ(ModeOf(dir / "hus.png"), 0640u) << "a converted one";
+  EXPECT_EQ(ModeOf(dir / "sider" / "udskrift-001.png"), 0640u) << "a printed page";
+  EXPECT_EQ(ModeOf(dir / "lpt1.txt"), 0640u) << "the printer's file";
+}
+
+// Pages handed to a command without --print-pages go to a directory of the user's own, not
+// to a fixed name in a shared folder where another user may have planted a link.
+TEST(CommandLine, PrintedPagesNeverGoThroughAnotherUsersFolder) {
+  fs::path dir = TempDir();
+  fs::create_directories(dir / "tmp" / "malerik-udskrifter");
+  fs::permissions(dir / "tmp" / "malerik-udskrifter", fs::perms(0733));
+  fs::create_symlink(dir / "victim.png", dir / "tmp" / "malerik-udskrifter" / "udskrift-001.png");
+  const std::string print = QuickPrint(Picture() + Item(560));
+  std::ofstream(dir / "p.txt") << print << "wait 20\n";
+  pid_t p = Launch({"--headless", "--script", "p.txt", "--print-command", "true"}, dir,
+                   {"TMPDIR=" + (dir / "tmp").string()});
+  EXPECT_EQ(WaitExit(p, std::chrono::seconds(20)), 3) << ReadText(dir / "stderr.txt");
+  EXPECT_FALSE(fs::exists(dir / "victim.png")) << "written through the planted link";
+  EXPECT_TRUE(fs::exists(dir / "state" / "malerik" / "udskrifter" / "udskrift-001.png"));
+  EXPECT_EQ(ModeOf(dir / "state" / "malerik" / "udskrifter"), 0700u);
+  // A planted link in a folder given with --print-pages is passed by as well.
+  fs::create_directories(dir / "shared");
+  fs::create_symlink(dir / "victim2.png", dir / "shared" / "udskrift-001.png");
+  p = Launch({"--headless", "--script", "p.txt", "--print-pages", "shared"}, dir);
+  EXPECT_EQ(WaitExit(p, std::chrono::seconds(20)), 3) << ReadText(dir / "stderr.txt");
+  EXPECT_FALSE(fs::exists(dir / "victim2.png"));
+  EXPECT_TRUE(fs::exists(dir / "shared" / "udskrift-002.png"));
 }
 
 }  // namespace

@@ -302,12 +302,15 @@ bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, Se
       return false;
     }
     ::flock(fd, LOCK_EX | LOCK_NB);  // while this session runs, no other removes it
-    out.Adopt(fd, path, 0600, kHeader);
-    out.Flush();
-    if (!out.Ok()) {
+    // The header is written at once: a journal that cannot take even that is no journal, and
+    // goes again.
+    if (!WriteAll(fd, reinterpret_cast<const uint8_t*>(kHeader), std::strlen(kHeader))) {
       error = "cannot write " + path.string() + ": " + std::strerror(errno);
+      ::close(fd);
+      ::unlink(path.c_str());
       return false;
     }
+    out.Adopt(fd, path, 0600, "");
     return true;
   }
   error = "no free journal name in " + dir.string();

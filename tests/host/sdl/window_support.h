@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -60,17 +61,6 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, co
     _exit(127);
   }
   return pid;
-}
-
-// Waits for the process to end; -1 when it is still running after the timeout.
-inline int WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  auto until = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < until) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(20ms);
-  }
-  return -1;
 }
 
 class XServer {

@@ -258,11 +258,24 @@ TEST_F(Window, UndoScreenshotAndResume) {
   x->Run("xdotool key --window " + id + " ctrl+y sleep 0.5");
   EXPECT_EQ(FirstDifference(seen("redone"), drawn, 640, nearPointer), "") << "Ctrl+Y";
 
-  // Print Screen: the screen without the pointer, in ~/Pictures.
+  // Print Screen: the screen without the pointer, in ~/Pictures. Links planted at the names
+  // of the next seconds are passed by, never written through.
+  fs::create_directories(dir / "Pictures");
+  std::vector<std::string> planted;
+  for (int s = 0; s < 4; ++s) {
+    std::time_t t = std::time(nullptr) + s;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    planted.push_back(std::string("malerik-") + stamp + ".png");
+    fs::create_symlink(dir / ("victim-" + std::to_string(s)), dir / "Pictures" / planted.back());
+  }
   x->Run("xdotool key --window " + id + " Print sleep 0.5");
   fs::path shot;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir / "Pictures", ec)) shot = e.path();
+  for (const auto& e : fs::directory_iterator(dir / "Pictures", ec)) {
+    if (!e.is_symlink()) shot = e.path();
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_FALSE(fs::exists(dir / ("victim-" + std::to_string(s)))) << planted[size_t(s)];
   ASSERT_FALSE(shot.empty()) << "no screenshot in " << (dir / "Pictures");
   EXPECT_EQ(shot.filename().string().rfind("malerik-", 0), 0u);
   RgbImage image;

@@ -1,0 +1,194 @@
+// The journals of a state directory: one file per session, created exclusively and private,
+// named so that they sort by start in any time zone; what --resume takes and how it reads it.
+#include "host/safety/journal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "harness.h"
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+const Clock::time_point kNoon = Clock::from_time_t(1798459200);  // 2026-12-28 12:00:00 UTC
+
+// A journal made as a session makes it, with the lines it wrote after the header.
+fs::path Journal(const fs::path& dir, Clock::time_point start, const std::string& lines) {
+  SessionFile f;
+  std::string error;
+  EXPECT_TRUE(journals::Create(dir, start, f, error)) << error;
+  fs::path p = f.Path();
+  std::ofstream(p, std::ios::app) << lines;
+  return p;
+}
+
+std::string Drawing(int x) {
+  return "wait 5\nmove " + std::to_string(x) + " 100\nwait 9\npress left\nwait 20\nrelease left\n" +
+         journals::kDrawnMark + "\n";
+}
+
+// The lines --resume replays, as text.
+std::string Replayed(const journals::Resumable& r, std::string* said = nullptr) {
+  auto next = journals::Lines(
+      r, [&](int n, const std::string& t) { if (said) *said += "cut " + std::to_string(n) + ": " + t + "\n"; },
+      [&](const ScriptError& e) { if (said) *said += "bad " + std::to_string(e.lineNumber) + ": " + e.message + "\n"; });
+  std::string out;
+  while (auto l = next()) out += l->Text() + "\n";
+  return out;
+}
+
+class WithTimeZone {
+ public:
+  explicit WithTimeZone(const char* tz) {
+    const char* old = std::getenv("TZ");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~WithTimeZone() {
+    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+TEST(Journals, PrivateFilesNamedByTheirStartInUtc) {
+  fs::path dir = TempDir() / "malerik";
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms(0755));  // as an older version made it
+  fs::path p = Journal(dir, kNoon, "");
+  EXPECT_EQ(p.filename().string(), "session-20261228T120000.000Z-001.txt");
+  struct stat st {};
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the journal holds what was drawn and typed";
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "the directory too";
+  // The same moment again: the next sequence number, never the same file.
+  EXPECT_EQ(Journal(dir, kNoon, "").filename().string(), "session-20261228T120000.000Z-002.txt");
+  // A link planted at the next name, dangling: passed by, and what it points to never made.
+  fs::create_symlink(dir / "victim.txt", dir / "session-20261228T120001.000Z-001.txt");
+  EXPECT_EQ(Journal(dir, kNoon + std::chrono::seconds(1), "").filename().string(),
+            "session-20261228T120001.000Z-002.txt");
+  EXPECT_FALSE(fs::exists(dir / "victim.txt"));
+}
+
+// Ten sessions started east of Greenwich, then two in UTC an hour later: local time would
+// put the first ten last. The newest resumes, and pruning keeps the newest ten.
+TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
+  fs::path dir = TempDir() / "malerik";
+  std::vector<fs::path> made;
+  {
+    WithTimeZone east("Etc/GMT-10");
+    for (int i = 0; i < 10; ++i) made.push_back(Journal(dir, kNoon + std::chrono::seconds(i), Drawing(10 + i)));
+  }
+  {
+    WithTimeZone utc("UTC");
+    for (int i = 0; i < 2; ++i) {
+      made.push_back(Journal(dir, kNoon + std::chrono::hours(1) + std::chrono::milliseconds(i), Drawing(50 + i)));
+    }
+  }
+  std::vector<fs::path> kept = journals::List(dir);
+  ASSERT_EQ(kept.size(), journals::kKept);
+  EXPECT_EQ(kept.front(), made[2]) << "the two oldest went";
+  EXPECT_EQ(kept.back(), made[11]);
+  std::vector<std::string> notes;
+  auto r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, made[11]) << "the newest, though started in the same second as the one before";
+  // A journal of an older version (named by local time) is older than any of these.
+  std::ofstream(dir / "session-20991231-235959.txt") << journals::kHeader << Drawing(1);
+  EXPECT_EQ(journals::List(dir).front().filename().string(), "session-20991231-235959.txt");
+  EXPECT_EQ(journals::FindResumable(dir, notes)->path, made[11]);
+}
+
+// Which session --resume takes, and up to where.
+TEST(Journals, ResumeTakesTheNewestThatHoldsADrawing) {
+  fs::path dir = TempDir() / "malerik";
+  fs::path drawn = Journal(dir, kNoon, Drawing(100));
+  fs::path empty = Journal(dir, kNoon + std::chrono::seconds(1), "wait 5\nmove 1 1\n# the window was closed\n");
+  (void)empty;
+  std::vector<std::string> notes;
+  auto r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, drawn) << "a session that drew nothing is passed over";
+  EXPECT_EQ(r->stopAt, 0);
+  EXPECT_EQ(Replayed(*r), "wait 5\nmove 100 100\nwait 9\npress left\nwait 20\nrelease left\n");
+
+  // A session ended by "(Slut)" goes on from before the press that ended it (its last); one
+  // ended by Ctrl-Break from before the break.
+  fs::path ended = Journal(dir, kNoon + std::chrono::seconds(2),
+                           Drawing(200) + "wait 40\nmove 20 473\nwait 9\npress left\nwait 3\n" +
+                               journals::kEndedMark + "\n");
+  r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, ended);
+  EXPECT_EQ(Replayed(*r), "wait 5\nmove 200 100\nwait 9\npress left\nwait 20\nrelease left\nwait 40\nmove 20 473\nwait 9\n");
+  fs::path broken = Journal(dir, kNoon + std::chrono::seconds(3),
+                            Drawing(300) + "wait 4\nbreak\nwait 2\n" + journals::kBreakMark + "\n");
+  r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, broken);
+  EXPECT_EQ(Replayed(*r), "wait 5\nmove 300 100\nwait 9\npress left\nwait 20\nrelease left\nwait 4\n");
+
+  // An ended session whose only drawing came after... nothing: the press of "(Slut)" alone.
+  Journal(dir, kNoon + std::chrono::seconds(4),
+          "key 13\nwait 20\nmove 20 473\npress left\n" + std::string(journals::kEndedMark) + "\n");
+  EXPECT_EQ(journals::FindResumable(dir, notes)->path, broken);
+  EXPECT_TRUE(notes.empty());
+}
+
+TEST(Journals, ACutLastLineAndABadLineEndTheReplayThere) {
+  fs::path dir = TempDir() / "malerik";
+  fs::path cut = Journal(dir, kNoon, Drawing(100) + "wait 3\nmove 30");
+  std::vector<std::string> notes;
+  auto r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  std::string said;
+  EXPECT_EQ(Replayed(*r, &said), "wait 5\nmove 100 100\nwait 9\npress left\nwait 20\nrelease left\nwait 3\n");
+  EXPECT_EQ(said, "cut 10: move 30\n");
+
+  fs::path bad = Journal(dir, kNoon + std::chrono::seconds(1), Drawing(100) + "jump 3\nmove 1 1\n");
+  r = journals::FindResumable(dir, notes);
+  ASSERT_EQ(r->path, bad);
+  said.clear();
+  EXPECT_EQ(Replayed(*r, &said), "wait 5\nmove 100 100\nwait 9\npress left\nwait 20\nrelease left\n");
+  EXPECT_EQ(said, "bad 9: unknown command 'jump'\n");
+}
+
+// What is no journal is refused without being read: a FIFO (which would block), a link (to
+// /dev/zero, say) and a file larger than any session writes. A running session's is left.
+TEST(Journals, OddFilesAreRefusedUnread) {
+  fs::path dir = TempDir() / "malerik";
+  fs::path good = Journal(dir, kNoon, Drawing(100));
+  ASSERT_EQ(mkfifo((dir / "session-20261228T120001.000Z-001.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir / "session-20261228T120002.000Z-001.txt");
+  { std::ofstream(dir / "session-20261228T120003.000Z-001.txt") << journals::kHeader; }
+  ASSERT_EQ(truncate((dir / "session-20261228T120003.000Z-001.txt").c_str(), off_t(2) << 30), 0);
+  SessionFile running;
+  std::string error;
+  ASSERT_TRUE(journals::Create(dir, kNoon + std::chrono::seconds(4), running, error)) << error;
+  std::ofstream(running.Path(), std::ios::app) << Drawing(400);
+
+  std::vector<std::string> notes;
+  auto r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, good);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_NE(notes[0].find("is larger than any session writes"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[1].find("is a link"), std::string::npos) << notes[1];
+  EXPECT_NE(notes[2].find("is not a regular file"), std::string::npos) << notes[2];
+}
+
+}  // namespace
