@@ -41,6 +41,9 @@ TEST(PictureFile, SaveThenLoadRestoresEveryCanvasPixel) {
   RunResult saved = RunScript(Save(Picture(), "BIL", o), o);
   RunResult loaded = RunScript(PastTitle() + Load("bil"), o);
   EXPECT_TRUE(Grid(saved, 7, 37, 632, 457) == Grid(loaded, 7, 37, 632, 457));
+  // Eight letters end the name by themselves, with no Enter.
+  RunScript(QuickClick(Picture() + Item(560), 90, 168, o) + Item(145) + "type abcdefgh\nwait 30\n", o);
+  EXPECT_TRUE(fs::exists(dir / "abcdefgh.tgn"));
   // The empty name is the file ".tgn".
   RunScript(Save(Picture(), "", o), o);
   EXPECT_TRUE(fs::exists(dir / ".tgn"));

@@ -113,6 +113,20 @@ TEST(TextTool, TypeAheadControlCharactersAndTheLimit) {
   EXPECT_EQ(l.exitCode, 3);
 }
 
+// In the narrow stroked font 255 characters fit on the screen: the 255th shows, and what
+// comes after it is dropped.
+TEST(TextTool, KeepsTwoHundredAndFiftyFiveCharacters) {
+  const std::string small = StartTextTool(PastTitle() + Item(420) + Item(80) + Item(189));
+  auto placed = [&](size_t n) {
+    RunResult r = RunScript(small + "type " + std::string(n, 'l') + "\nwait 3000\n" + PlaceAt(8, 200));
+    return r.screen;
+  };
+  const std::vector<uint8_t> full = placed(255);
+  EXPECT_NE(FirstDifference(full, placed(254)), "") << "the 255th character";
+  EXPECT_EQ(FirstDifference(full, placed(300)), "") << "nothing after it";
+  EXPECT_GT(CanvasCount(RunResult{0, full, {}, 0}, 4), 255) << "the text was placed";
+}
+
 TEST(TextTool, EveryFontPlacesTextAtThePointer) {
   // Font items clear of the text line's items, which a held press would also hit; the sans
   // serif item lies under "(Størrelse)", whose choice line a press in the Canvas closes.
