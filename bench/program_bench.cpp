@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/safety/safety_net.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -123,11 +124,14 @@ Gaps TimeAfter(const std::string& start, const std::string& rest) {
   return {host.longest, std::chrono::duration<double>(host.lastAt - host.firstAt).count()};
 }
 
+// --quick: every figure once and briefly, so that the benchmarks are seen to run.
+bool quick = false;
+
 // The best of several runs: the least disturbed by the rest of the machine.
 template <class F>
 double Best(F f, int n = 15) {
   double best = 1e9;
-  for (int i = 0; i < n; ++i) best = std::min(best, f());
+  for (int i = 0; i < (quick ? 1 : n); ++i) best = std::min(best, f());
   return best;
 }
 
@@ -241,7 +245,11 @@ double CpuSeconds(pid_t pid) { return double(CpuTicks(pid)) / double(sysconf(_SC
 // renderer's included), in this process.
 void RowReplacement(const std::string& display) {
   setenv("DISPLAY", display.c_str(), 1);
-  SdlHost host(WindowOptions{2, false, ""});
+  SafetyNet net;
+  WindowOptions options;
+  options.scale = 2;
+  options.net = &net;
+  SdlHost host(std::move(options));
   Machine machine(host);
   machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
   int16_t driver = 0, mode = 0;
@@ -304,7 +312,7 @@ void WindowFigures() {
   xdo("mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5");
   xdo("mousemove " + at(400, 300));
   std::this_thread::sleep_for(500ms);
-  double idle = share([] { std::this_thread::sleep_for(5s); });
+  double idle = share([] { std::this_thread::sleep_for(quick ? 1s : 5s); });
   Line("window idle on the main line, 5 s (CPU)", idle, "%", "one core", 100, "target < 2%");
 
   // A freehand drag: the pointer goes to and fro for 3 s.
@@ -324,9 +332,9 @@ void WindowFigures() {
   xdo("mousemove " + at(160, 473) + " click 1 sleep 0.6 mousemove " + at(100, 473) + " click 1 sleep 0.6 " +
       "mousemove " + at(20, 473) + " click 1 sleep 0.6");
   xdo("mousemove " + at(100, 240) + " mousedown 1 sleep 0.2 mousemove " + at(540, 240) + " sleep 0.3");
-  double band = share([] { std::this_thread::sleep_for(3s); });
+  double band = share([] { std::this_thread::sleep_for(quick ? 1s : 3s); });
   Line("rubber band held still, 3 s (CPU)", band, "%", "one core", 100, "target < 25%");
-  int shown = 0, shots = 40;
+  int shown = 0, shots = quick ? 5 : 40;
   for (int i = 0; i < shots; ++i) {
     std::string shot = (work / "band.xwd").string();
     if (std::system(("DISPLAY=" + display + " xwd -root -silent -out " + shot).c_str()) != 0) continue;
@@ -354,7 +362,13 @@ void WindowFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) program = fs::absolute(argv[1]).string();
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--quick") {
+      quick = true;
+    } else {
+      program = fs::absolute(argv[i]).string();
+    }
+  }
   work = fs::temp_directory_path() / ("malerik-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   std::printf("%-44s %14s  %-30s %14s  %s\n", "figure", "value", "reference", "value", "");

@@ -8,10 +8,15 @@ dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok 
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq libbenchmark-dev
 }
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALERIK_TESTS=OFF -DMALERIK_BENCH=ON >/dev/null
+# --quick runs every figure once and briefly (CI: the benchmarks build and run).
+quick=()
+min_time=0.2
+if [ "${1:-}" = "--quick" ]; then quick=(--quick); min_time=0.01; fi
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALERIK_TESTS=OFF -DMALERIK_BENCH=ON \
+  -DMALERIK_WERROR=ON >/dev/null
 cmake --build build-bench
 echo "== primitives"
-build-bench/bench/primitives_bench --benchmark_min_time=0.2
+build-bench/bench/primitives_bench --benchmark_min_time=$min_time
 echo
 echo "== the whole program"
-build-bench/bench/program_bench build-bench/malerik
+build-bench/bench/program_bench "${quick[@]}" build-bench/malerik

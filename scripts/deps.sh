@@ -8,9 +8,10 @@ program_only=0
 web_only=0
 [ "${1:-}" = "--program" ] && program_only=1
 [ "${1:-}" = "--web" ] && program_only=1 && web_only=1
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev googletest libgtest-dev
-          clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
-          hershey-fonts-data console-data xvfb xdotool x11-apps x11-utils openbox libx11-dev)
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev googletest libgtest-dev
+          clang clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
+          hershey-fonts-data console-data xvfb xdotool x11-apps x11-utils openbox libx11-dev
+          libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,7 +16,7 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMALERIK_TESTS=OFF -DMALERIK_FUZZ=ON >/dev/null
+  -DMALERIK_TESTS=OFF -DMALERIK_FUZZ=ON -DMALERIK_WERROR=ON >/dev/null
 cmake --build build-fuzz
 mkdir -p build-fuzz/artifacts
 run() {

@@ -54,7 +54,9 @@ TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
       const std::string where = rel + ":" + std::to_string(n) + ": " + line;
-      if (target.rfind("SDL", 0) == 0) EXPECT_EQ(unit, "host/sdl") << where << " (only src/host/sdl touches SDL)";
+      if (target.rfind("SDL", 0) == 0) {
+        EXPECT_EQ(unit, "host/sdl") << where << " (only src/host/sdl touches SDL)";
+      }
       if (target.rfind("emscripten", 0) == 0) {
         EXPECT_EQ(unit, "host/web") << where << " (only src/host/web touches Emscripten)";
       }

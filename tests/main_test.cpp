@@ -101,6 +101,12 @@ TEST(CommandLine, Conventions) {
   EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << "without X or Wayland";
   EXPECT_NE(ReadText(dir / "out.txt").find("Grafikfejl: "), std::string::npos) << ReadText(dir / "out.txt");
   EXPECT_NE(ReadText(dir / "out.txt").find("Programmet afbrudt..."), std::string::npos);
+  EXPECT_NE(ReadText(dir / "out.txt").find("neither DISPLAY nor WAYLAND_DISPLAY is set"), std::string::npos);
+  // A display that cannot be reached is named on standard error.
+  pid_t p = Launch({}, dir, {"DISPLAY=:59999", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(WaitExit(p, std::chrono::seconds(20)), 1);
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("cannot open the X display :59999"), std::string::npos)
+      << ReadText(dir / "stderr.txt");
 }
 
 TEST(CommandLine, ScriptErrorsNameTheFileAndTheLine) {

@@ -79,15 +79,38 @@ bool SdlHost::OpenDisplay() {
   if (window_) return true;
   // No X and no Wayland: graphics fail to start, as the program reports, rather than a run
   // on an invisible off-screen driver. (SDL_VIDEODRIVER chooses one on purpose.)
-  const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!chosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+  // The program's own two lines go to its text screen, as on the PC; this line, to standard
+  // error, says which display it was.
+  auto set = [](const char* name) -> const char* {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+  };
+  const bool chosen = set("SDL_VIDEODRIVER") != nullptr;
+  const char* x = set("DISPLAY");
+  const char* wayland = set("WAYLAND_DISPLAY");
+  if (!chosen && !x && !wayland) {
+    std::fprintf(stderr, "malerik: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    return false;
+  }
+  const std::string named = wayland ? std::string("the Wayland display ") + wayland
+                            : x     ? std::string("the X display ") + x
+                                    : std::string("SDL's video driver ") + std::getenv("SDL_VIDEODRIVER");
   if (!sdlStarted_) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    // With X alone, SDL need not try Wayland first (whose library then prints a line of its own
+    // about XDG_RUNTIME_DIR, which misleads).
+    if (!chosen && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "malerik: cannot open %s: %s\n", named.c_str(), SDL_GetError());
+      return false;
+    }
     sdlStarted_ = true;
   }
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if (!chosen && (driver == "offscreen" || driver == "dummy")) return false;
+  if (!chosen && (driver == "offscreen" || driver == "dummy")) {
+    std::fprintf(stderr, "malerik: cannot open %s: SDL found only its %s driver\n", named.c_str(), driver.c_str());
+    return false;
+  }
   SDL_Rect usable{0, 0, 1280, 960};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int fits =
@@ -198,7 +221,9 @@ void SdlHost::Screenshot() {
     file = WriteNewNumbered(
         dir,
         [&](int n) {
-          return "malerik-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
+          std::string name = std::string("malerik-") + stamp;
+          if (n > 1) name.append("-").append(std::to_string(n));
+          return name + ".png";
         },
         png, NewFileMode(), error);
   }

@@ -130,7 +130,8 @@ TEST(Sessions, AFullStateDirectoryMakesNoFalsePromise) {
     GTEST_SKIP() << "cannot mount tmpfs here";
   }
   PlantJournal(dir, "session-20261224T000000.000Z-001.txt", Picture() + "wait 50\n");
-  std::system(("dd if=/dev/zero of='" + (dir / "state" / "filler").string() + "' bs=4k 2>/dev/null").c_str());
+  // (dd fails when the disk is full, as it is meant to.)
+  EXPECT_NE(std::system(("dd if=/dev/zero of='" + (dir / "state" / "filler").string() + "' bs=4k 2>/dev/null").c_str()), 0);
   pid_t p = Launch({"--resume"}, dir, kDummy);
   std::this_thread::sleep_for(1500ms);
   kill(p, SIGTERM);

@@ -11,7 +11,11 @@
 namespace {
 
 auto Numbered(const std::string& stem) {
-  return [stem](int n) { return stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png"; };
+  return [stem](int n) {
+    std::string name = stem;
+    if (n > 1) name.append("-").append(std::to_string(n));
+    return name + ".png";
+  };
 }
 
 TEST(NewFiles, TakenNamesAndPlantedLinksArePassedBy) {
