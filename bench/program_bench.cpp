@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "shell/random_session.h"
 #include "host/safety/safety_net.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/graph.h"
@@ -213,6 +214,87 @@ double PrintReference() {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// --- The safety net (undo) in headless runs ------------------------------------------------
+
+// The script alone, nothing around the program: the time the safety net is measured against.
+class BareHost : public Host {
+ public:
+  BareHost(std::vector<ScriptLine> lines) : player_(ServeLines(std::move(lines)), "bench") {}
+  bool OpenDisplay() override { return true; }
+  void ConsoleLine(const std::string&) override {}
+  void BeforePoll(PollKind) override {
+    if (!player_.BeforePoll(*machine_, unused_)) throw ProgramEnd{3};
+  }
+
+ private:
+  ScriptPlayer player_;
+  SafetyNet unused_;
+};
+
+// Seconds to run the script in this process, with the safety net or without it.
+double RunScriptIn(const std::string& script, bool net) {
+  std::vector<ScriptLine> lines;
+  if (ParseScript(script, lines)) std::exit(1);
+  std::unique_ptr<Host> host;
+  if (net) {
+    auto h = std::make_unique<HeadlessHost>(std::move(lines), "bench");
+    h->echoConsole = false;
+    host = std::move(h);
+  } else {
+    host = std::make_unique<BareHost>(std::move(lines));
+  }
+  Machine machine(*host);
+  machine.dos.MapDrive('C', work);
+  machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
+  machine.dos.SetPrinterPath("/dev/null");
+  auto t0 = Clock::now();
+  RunMalerik();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The random session of the tests, made once in this process, as a script.
+std::string RandomSessionScript(long events) {
+  const fs::path file = work / "random.txt";
+  setenv("MALERIK_RANDOM_SCRIPT", file.c_str(), 1);
+  {
+    auto session = std::make_shared<RandomSession>(20261222u, events, work / "c");
+    fs::create_directories(work / "c");
+    HeadlessHost host([session] { return session->Next(); }, "bench");
+    host.echoConsole = false;
+    Machine machine(host);
+    machine.dos.MapDrive('C', work / "c");
+    machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
+    machine.dos.SetPrinterPath("/dev/null");
+    session->Watch(host.Net());
+    RunMalerik();
+  }
+  unsetenv("MALERIK_RANDOM_SCRIPT");
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void SafetyNetFigures() {
+  const std::string random = RandomSessionScript(quick ? 20000 : 1000000);
+  const double with = Best([&] { return RunScriptIn(random, true); }, 3);
+  const double without = Best([&] { return RunScriptIn(random, false); }, 3);
+  Line("random session, with the safety net", with * 1000, "ms", "without it", without * 1000, "");
+  Line("random session, the safety net's share", 100 * (with - without) / with, "%", "the whole run", 100,
+       "target <= 20%");
+  // The worst case: a dot, then a few quiet polls, over and over; against the same moves and
+  // waits without the dots.
+  std::string dots = kPastTitle, still = kPastTitle;
+  for (int i = 0; i < (quick ? 2000 : 50000); ++i) {
+    const std::string move =
+        "move " + std::to_string(7 + (i * 37) % 626) + " " + std::to_string(37 + (i * 53) % 421) + "\nwait 5\n";
+    dots += move + "press left\nwait 3\nrelease left\nwait 12\n";
+    still += move + "wait 15\n";
+  }
+  const double dotted = Best([&] { return RunScriptIn(dots, true); }, 3);
+  const double bare = Best([&] { return RunScriptIn(still, true); }, 3);
+  Line("a dot and quiet polls, over and over", dotted * 1000, "ms", "the same without the dots", bare * 1000,
+       "target <= 2x");
+}
+
 // --- The window, under Xvfb -----------------------------------------------------------------
 
 bool Have(const char* tool) {
@@ -362,9 +444,12 @@ void WindowFigures() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string only;  // --only safety: the safety net's figures alone
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--quick") {
       quick = true;
+    } else if (std::string(argv[i]) == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
       program = fs::absolute(argv[i]).string();
     }
@@ -372,6 +457,11 @@ int main(int argc, char** argv) {
   work = fs::temp_directory_path() / ("malerik-bench-" + std::to_string(getpid()));
   fs::create_directories(work);
   std::printf("%-44s %14s  %-30s %14s  %s\n", "figure", "value", "reference", "value", "");
+  if (only == "safety") {
+    SafetyNetFigures();
+    fs::remove_all(work);
+    return 0;
+  }
 
   // Start-up: an empty script ends at the title screen's first poll.
   double start = Best([] { return Headless("").seconds; });
@@ -424,6 +514,7 @@ int main(int argc, char** argv) {
   Line("freehand drag, polls per second (thousands)", 100.0 / dragged, "k/s", "pointer at rest",
        100.0 / rested, "");
 
+  SafetyNetFigures();
   WindowFigures();
   fs::remove_all(work);
   return 0;

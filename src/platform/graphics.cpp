@@ -149,7 +149,7 @@ void Graphics::RestoreRow(int y, const uint8_t* colours) {
   uint8_t* row = &pixels_[size_t(y) * kWidth];
   if (std::memcmp(row, colours, kWidth) != 0) {
     for (int x = 0; x < kWidth; ++x) row[x] = colours[x] & 15;
-    dirty_ = true;
+    Wrote(y);
   }
   Changed();
 }
@@ -159,7 +159,7 @@ void Graphics::Set(int x, int y, uint8_t c) {
   uint8_t& p = pixels_[size_t(y) * kWidth + size_t(x)];
   if (p != c) {
     p = c;
-    dirty_ = true;
+    Wrote(y);
   }
 }
 
@@ -169,14 +169,14 @@ void Graphics::Plot(int x, int y) {
   uint8_t c = xorMode_ ? uint8_t(p ^ color_) : color_;
   if (p != c) {
     p = c;
-    dirty_ = true;
+    Wrote(y);
   }
 }
 
 void Graphics::ClearDevice() {
   if (std::find_if(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; }) != pixels_.end()) {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
-    dirty_ = true;
+    for (int y = 0; y < kHeight; ++y) Wrote(y);
   }
   cpX_ = cpY_ = 0;
   Changed();
@@ -213,7 +213,7 @@ void Graphics::PutPixelRow(int x, int y, const uint8_t* colors, size_t n) {
     changed |= uint8_t(row[i] ^ c);
     row[i] = c;
   }
-  if (changed) dirty_ = true;
+  if (changed) Wrote(y);
   Changed();
 }
 
@@ -315,7 +315,7 @@ void Graphics::StraightLine(int x1, int y1, int x2, int y2) {
     uint8_t c = xorMode_ ? uint8_t(p ^ color_) : color_;
     if (p != c) {
       p = c;
-      dirty_ = true;
+      Wrote(across ? fixed : from + i * step);
     }
   }
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +70,14 @@ class Graphics {
   // Hosts: how often the screen changed so far (a count that only grows), and a whole row
   // put back as it was (undo), outside the program's drawing state.
   uint64_t ChangeCount() const { return changes_; }
+  // Whether row y was written since the last ForgetWritten (all are, at first), so that what
+  // looks for a change of the picture need not compare the rest.
+  bool RowWritten(int y) const { return written_[size_t(y)] != 0; }
+  bool AnyRowWritten(int top, int bottom) const {
+    static constexpr std::array<uint8_t, kHeight> kNone{};
+    return std::memcmp(&written_[size_t(top)], kNone.data(), size_t(bottom - top + 1)) != 0;
+  }
+  void ForgetWritten() { written_.fill(0); }
   void RestoreRow(int y, const uint8_t* colours);
   const uint8_t* Pixels() const { return pixels_.data(); }
 
@@ -91,7 +102,18 @@ class Graphics {
   void OutBitmapText(int x, int y, const std::string& text);
   void OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f);
   void Changed();
+  // (One store a pixel: drawing is what the program does most.)
+  void Wrote(int y) {
+    dirty_ = true;
+    written_[size_t(y)] = 1;
+  }
   uint64_t changes_ = 0;
+  std::array<uint8_t, kHeight> written_ = AllWritten();
+  static std::array<uint8_t, kHeight> AllWritten() {
+    std::array<uint8_t, kHeight> a{};
+    a.fill(1);
+    return a;
+  }
 
   Host* host_;
   FileReader reader_;

@@ -23,7 +23,7 @@ void Graphics::PaintSpan(int y, int l, int r, const uint8_t* patternRow) {
   const size_t n = size_t(r - l + 1);
   if (std::memcmp(dst, patternRow + l, n) != 0) {
     std::memcpy(dst, patternRow + l, n);
-    dirty_ = true;
+    Wrote(y);
   }
 }
 

@@ -85,7 +85,7 @@ void Graphics::OutBitmapText(int x, int y, const std::string& text) {
         for (int u = 0; u < 8; ++u) {
           if (((rows[v] >> (7 - u)) & 1) && p[u] != color_) {
             p[u] = color_;
-            dirty_ = true;
+            Wrote(y + v);
           }
         }
       }
