@@ -153,19 +153,19 @@ void MouseHide() { Driver().HideCursor(); }
 
 uint16_t MouseX() {
   uint16_t b, x, y;
-  Driver().GetPositionAndButtons(b, x, y);
+  Driver().GetPositionAndButtons(b, x, y, Host::PollKind::MouseX);
   return x;
 }
 
 uint16_t MouseY() {
   uint16_t b, x, y;
-  Driver().GetPositionAndButtons(b, x, y);
+  Driver().GetPositionAndButtons(b, x, y, Host::PollKind::MouseY);
   return y;
 }
 
 bool ButtonUp(uint8_t mask) {
   uint16_t b, x, y;
-  Driver().GetPositionAndButtons(b, x, y);
+  Driver().GetPositionAndButtons(b, x, y, Host::PollKind::MouseButtons);
   return (mask & b) == 0;
 }
 

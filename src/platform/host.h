@@ -19,8 +19,12 @@ class Host {
   virtual void CloseDisplay() {}
 
   // Called before each poll of the mouse or the keyboard. It delivers input to the machine
-  // and may end the run (by throwing ProgramEnd) when the input is used up.
-  enum class PollKind { Mouse, Keyboard };
+  // and may end the run (by throwing ProgramEnd) when the input is used up. A mouse poll
+  // says, where the caller tells, which of the driver's answers it keeps: x, y or the
+  // buttons. (The program reads x and y in polls of their own; a move that came between
+  // them would pair the new y with the old x.)
+  enum class PollKind { Mouse, MouseX, MouseY, MouseButtons, Keyboard };
+  static bool IsMouse(PollKind kind) { return kind != PollKind::Keyboard; }
   virtual void BeforePoll(PollKind kind) = 0;
 
   // The screen's pixels changed.

@@ -38,8 +38,8 @@ void MouseDriver::HideCursor() {
   if (host_) host_->ScreenChanged();
 }
 
-void MouseDriver::GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx) {
-  if (host_) host_->BeforePoll(Host::PollKind::Mouse);
+void MouseDriver::GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx, Host::PollKind keeps) {
+  if (host_) host_->BeforePoll(keeps);
   bx = buttons_;
   cx = uint16_t(x_);
   dx = uint16_t(y_);

@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-class Host;
+#include "platform/host.h"
+
 class Bios;
 
 class MouseDriver {
@@ -19,7 +20,10 @@ class MouseDriver {
   uint16_t Reset(uint16_t* buttons = nullptr);
   void ShowCursor();                                                            // function 1
   void HideCursor();                                                            // function 2
-  void GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx);         // function 3, a poll
+  // Function 3, a poll. `keeps` tells the host which register the caller goes on to use (the
+  // real interrupt answers all three alike; the answer does not depend on it).
+  void GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx,
+                             Host::PollKind keeps = Host::PollKind::Mouse);
   void SetPosition(uint16_t x, uint16_t y);                                     // function 4
   void SetHorizontalLimits(uint16_t min, uint16_t max);                         // function 7
   void SetVerticalLimits(uint16_t min, uint16_t max);                           // function 8

@@ -11,15 +11,17 @@ class Pacing {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // No input for this long and a poll waits for input (or this long at most); with input
-  // coming, a poll waits at most a millisecond for it, so a loop that only draws and looks (a
-  // rubber band held still) does not keep a core busy.
-  static constexpr Clock::duration kIdleAfter = std::chrono::milliseconds(50);
+  // A poll waits for input (this long at most; input ends the wait at once). After input
+  // reaches the program, this many polls go by without waiting: the program's loops count
+  // polls to see a press and act on it (a dozen or so), and then wait for the next input
+  // like everyone else, so that a drag costs a wake-up an event, not one a millisecond.
   static constexpr Clock::duration kIdleWait = std::chrono::milliseconds(100);
-  static constexpr Clock::duration kBusyWait = std::chrono::milliseconds(1);
+  static constexpr int kBurstPolls = 256;
   // A frame that falls due is taken at the next change of the screen, in the middle of the
   // program's drawing and removing a figure, so that a rubber band is seen; a screen that
-  // stays as it is is taken this much later at a poll.
+  // stays as it is (the program waits for input) is taken after this many polls, or at the
+  // latest this much later.
+  static constexpr int kDuePolls = 64;
   static constexpr Clock::duration kLate = std::chrono::milliseconds(4);
   // Text output as fast as on the original PC: replacing the menu row (mlBlank, 640 glyphs,
   // then a line of up to 80) takes about 0.2 s. Text drawn soon after the last is one run,
@@ -34,7 +36,9 @@ class Pacing {
   bool dirty = true;
   bool pending = false;
   Clock::time_point lastShow{};
-  Clock::time_point lastInput{};
+
+  // Input reached the program, or the host: polls come quickly for a while.
+  void InputCame() { burst_ = kBurstPolls; }
 
   // The screen changed: true when its frame is to be taken now, the first change after a
   // frame fell due. (The host shows it at its next poll, never inside a drawing call.)
@@ -43,24 +47,31 @@ class Pacing {
     return !pending && now - lastShow >= frameInterval;
   }
   // At a poll, or between paced glyphs: whether the changed screen's frame is to be taken.
-  bool FrameDue(Clock::time_point now, bool atPoll) const {
-    return !pending && dirty && now - lastShow >= frameInterval + (atPoll ? kLate : Clock::duration::zero());
+  bool FrameDue(Clock::time_point now, bool atPoll) {
+    if (pending || !dirty || now - lastShow < frameInterval) return false;
+    if (!atPoll) return true;
+    return ++duePolls_ >= kDuePolls || now - lastShow >= frameInterval + kLate;
   }
   void Taken() {
     pending = true;
     dirty = false;
+    duePolls_ = 0;
   }
   void Shown(Clock::time_point now) {
     pending = false;
     lastShow = now;
   }
 
-  // How long a poll may wait for input: long when nothing happens, never past a held
-  // event's time (heldBound) nor past a frame that is due. A changed screen: from the moment
-  // its frame is due the program runs on unhindered, so that the frame is taken at its next
-  // change (a rubber band drawn again).
-  Clock::duration PollWait(Clock::time_point now, std::optional<Clock::duration> heldBound) const {
-    Clock::duration wait = now - lastInput > kIdleAfter ? kIdleWait : kBusyWait;
+  // How long a poll may wait for input: long when nothing happens, not at all in a burst
+  // after input, never past a held event's time (heldBound) nor past a frame that is due. A
+  // changed screen: from the moment its frame is due the program runs on unhindered, so that
+  // the frame is taken at its next change (a rubber band drawn again) or after kDuePolls.
+  Clock::duration PollWait(Clock::time_point now, std::optional<Clock::duration> heldBound) {
+    if (burst_ > 0) {
+      --burst_;
+      return Clock::duration::zero();
+    }
+    Clock::duration wait = kIdleWait;
     if (heldBound) wait = std::min(wait, *heldBound);
     if (dirty) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow + frameInterval - now));
     return wait;
@@ -87,4 +98,6 @@ class Pacing {
 
  private:
   Clock::time_point paceUntil_{};
+  int burst_ = kBurstPolls;
+  int duePolls_ = 0;
 };

@@ -16,11 +16,14 @@ bool InputScheduler::Due(const InputEvent& e) const {
   return polls_ - b.poll >= kClickPolls && now_() - b.at >= kClickTime;
 }
 
-std::vector<InputEvent> InputScheduler::Poll() {
+std::vector<InputEvent> InputScheduler::Poll(Host::PollKind kind) {
   ++polls_;
+  const bool betweenReads = lastKind_ == Host::PollKind::MouseX && kind == Host::PollKind::MouseY;
+  lastKind_ = kind;
   std::vector<InputEvent> due;
   while (!queue_.empty()) {
     InputEvent& e = queue_.front();
+    if (betweenReads && (e.kind == InputEvent::Kind::Move || (IsButton(e) && e.placed))) break;
     if (IsButton(e) && e.placed && (!havePlace_ || e.x != x_ || e.y != y_)) {
       // A button away from the pointer: the move goes now, the button when it has settled.
       due.push_back(InputEvent::MoveTo(e.x, e.y));

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host.h"
+
 struct InputEvent {
   enum class Kind { Move, Press, Release, Keys, Break, Quit, Undo, Redo };
   Kind kind = Kind::Move;
@@ -52,8 +54,10 @@ class InputScheduler {
   void Push(InputEvent e) { queue_.push_back(std::move(e)); }
 
   // One poll of the program: the events due now, in order. The program sees them before
-  // the poll reads anything.
-  std::vector<InputEvent> Poll();
+  // the poll reads anything. A move (or a button that brings one) never comes between a poll
+  // that reads x and the poll right after it that reads y: the program would pair the new y
+  // with the old x, and a freehand stroke would take a step at a right angle.
+  std::vector<InputEvent> Poll(Host::PollKind kind = Host::PollKind::Mouse);
 
   // How long until the first held event can fall due by the clock; nothing when none is
   // held, zero when it waits for polls only.
@@ -69,6 +73,7 @@ class InputScheduler {
   Now now_;
   std::deque<InputEvent> queue_;
   long long polls_ = 0;
+  Host::PollKind lastKind_ = Host::PollKind::Mouse;
   bool havePlace_ = false;
   int x_ = 0;
   int y_ = 0;

@@ -53,7 +53,7 @@ std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
   // the one in the file.
   if (!saved_.empty() && (m.dos.Commits() != commits_ || m.dos.WholeReads() != wholeReads_)) KeepAsSaved(m);
   const bool down = (m.mouse.Buttons() & 7) != 0;
-  mouseRun_ = kind == Host::PollKind::Mouse && !down ? mouseRun_ + 1 : 0;
+  mouseRun_ = Host::IsMouse(kind) && !down ? mouseRun_ + 1 : 0;
   std::vector<HostAction> done;
   const bool quiet = mouseRun_ >= kQuietRun;
   if (!quiet) return done;

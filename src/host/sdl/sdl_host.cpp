@@ -29,7 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPumpEvery = 500us;
+// The event queue is asked at most this often while the program polls on.
+constexpr auto kPumpEvery = 1ms;
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -146,7 +147,7 @@ bool SdlHost::OpenDisplay() {
   SDL_StartTextInput();
   pacing_.dirty = true;
   forceShow_ = true;
-  pacing_.lastInput = Clock::now();
+  pacing_.InputCame();
   Snapshot();
   Present();
   return true;
@@ -255,7 +256,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       int sx, sy;
       Box().ToScreen(e.motion.x, e.motion.y, sx, sy);
       input_.Push(InputEvent::MoveTo(sx, sy));
-      pacing_.lastInput = Clock::now();
+      pacing_.InputCame();
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -265,7 +266,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       int sx, sy;
       Box().ToScreen(e.button.x, e.button.y, sx, sy);
       input_.Push(InputEvent::Button(e.type == SDL_MOUSEBUTTONDOWN, b, sx, sy));
-      pacing_.lastInput = Clock::now();
+      pacing_.InputCame();
       break;
     }
     case SDL_KEYDOWN: {
@@ -282,7 +283,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       } else if (k.kind == KeyResult::Screenshot) {
         Screenshot();
       }
-      pacing_.lastInput = Clock::now();
+      pacing_.InputCame();
       break;
     }
     case SDL_TEXTINPUT: {
@@ -292,7 +293,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       for (char c : *cp) {
         if (uint8_t(c) >= 32) input_.Push(InputEvent::Key({uint8_t(c)}));
       }
-      pacing_.lastInput = Clock::now();
+      pacing_.InputCame();
       break;
     }
     case SDL_WINDOWEVENT:
@@ -304,7 +305,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       std::string path = e.drop.file ? e.drop.file : "";
       SDL_free(e.drop.file);
       Open(path);
-      pacing_.lastInput = Clock::now();
+      pacing_.InputCame();
       break;
     }
     default:
@@ -319,8 +320,8 @@ void SdlHost::Deliver(const InputEvent& e) {
     if (options_.log) options_.log->Comment("# the window was closed");
     throw ProgramEnd{0};
   }
-  // The program's loops count polls: they keep coming quickly while a click is seen.
-  if (e.kind == InputEvent::Kind::Press || e.kind == InputEvent::Kind::Release) pacing_.lastInput = Clock::now();
+  // The program's loops count polls: they keep coming quickly while it takes the input in.
+  pacing_.InputCame();
   std::optional<ScriptLine> line = DeliverInput(*machine_, *options_.net, e);
   if (line && options_.log) options_.log->Input(input_.Polls(), *line);
 }
@@ -367,7 +368,7 @@ void SdlHost::BeforePoll(PollKind kind) {
     EndReplay();
   }
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
-  for (const InputEvent& e : input_.Poll()) Deliver(e);
+  for (const InputEvent& e : input_.Poll(kind)) Deliver(e);
   AfterInput(kind);
   PresentIfDue(true);
 
@@ -383,7 +384,7 @@ void SdlHost::EndReplay() {
   SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
   SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
   if (machine_) PointerPlaced(machine_->mouse.X(), machine_->mouse.Y());
-  pacing_.lastInput = Clock::now();
+  pacing_.InputCame();
   pacing_.dirty = true;
 }
 

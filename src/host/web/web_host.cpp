@@ -69,7 +69,7 @@ bool WebHost::OpenDisplay() {
   web_measure();
   pacing_.dirty = true;
   forceShow_ = true;
-  pacing_.lastInput = Clock::now();
+  pacing_.InputCame();
   Snapshot();
   Present();
   return true;
@@ -77,7 +77,7 @@ bool WebHost::OpenDisplay() {
 
 void WebHost::Push(InputEvent e) {
   input_.Push(std::move(e));
-  pacing_.lastInput = Clock::now();
+  pacing_.InputCame();
   web_wake();
 }
 
@@ -116,7 +116,7 @@ bool WebHost::TakeFilesChanged() {
 
 void WebHost::Deliver(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::Quit) throw ProgramEnd{0};
-  if (e.kind == InputEvent::Kind::Press || e.kind == InputEvent::Kind::Release) pacing_.lastInput = Clock::now();
+  pacing_.InputCame();
   DeliverInput(*machine_, net_, e);
 }
 
@@ -128,7 +128,7 @@ void WebHost::Yield(Clock::duration wait) {
 void WebHost::BeforePoll(PollKind kind) {
   if (EndRequested()) throw ProgramEnd{0};
   if (!machine_) return;
-  for (const InputEvent& e : input_.Poll()) Deliver(e);
+  for (const InputEvent& e : input_.Poll(kind)) Deliver(e);
   net_.AtPoll(kind, *machine_);
   if (TakeFilesChanged()) web_store();
   PresentIfDue(true);

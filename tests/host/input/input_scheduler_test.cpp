@@ -43,6 +43,8 @@ struct Case {
   std::multimap<int, InputEvent> arrivals;  // before which poll each event arrives
   int polls;
   std::string expected;  // "poll: event" for each delivery, in order
+  // What the polls read, over and over: x, y, b(uttons), k(eyboard); empty for any.
+  std::string reads = "";
 };
 
 const E kAt100 = E::MoveTo(100, 100);
@@ -102,6 +104,20 @@ const Case kCases[] = {
      {{1, kAt100}, {20, E::Button(false, 2, 100, 100)}},
      30,
      "1: move 100 100\n20: release 2\n"},
+    {"a move that comes between the reads of x and y waits for the y",
+     1,
+     {{2, kAt100}},
+     6,
+     "3: move 100 100\n",
+     "xyb"},
+    {"one that comes before an x goes at once", 1, {{4, kAt100}}, 6, "4: move 100 100\n", "xyb"},
+    {"and a key behind the waiting move waits with it",
+     1,
+     {{5, kAt100}, {5, E::Key({13})}},
+     8,
+     "6: move 100 100\n6: key 13\n",
+     "xyb"},
+    {"a y read alone takes a move", 1, {{2, kAt100}}, 4, "2: move 100 100\n", "by"},
     {"a key, an extended key, a break and a close go at the next poll",
      1,
      {{3, E::Key({65})}, {3, E::Key({0, 59})}, {4, E::Of(E::Kind::Break)}, {5, E::Of(E::Kind::Quit)}},
@@ -117,7 +133,23 @@ TEST(InputScheduler, EachEventReachesTheProgramAtItsPoll) {
     for (int poll = 1; poll <= c.polls; ++poll) {
       auto [from, to] = c.arrivals.equal_range(poll);
       for (auto it = from; it != to; ++it) input.Push(it->second);
-      for (const InputEvent& e : input.Poll()) got += std::to_string(poll) + ": " + Name(e) + "\n";
+      Host::PollKind kind = Host::PollKind::Mouse;
+      if (!c.reads.empty()) {
+        switch (c.reads[size_t(poll - 1) % c.reads.size()]) {
+          case 'x':
+            kind = Host::PollKind::MouseX;
+            break;
+          case 'y':
+            kind = Host::PollKind::MouseY;
+            break;
+          case 'b':
+            kind = Host::PollKind::MouseButtons;
+            break;
+          default:
+            kind = Host::PollKind::Keyboard;
+        }
+      }
+      for (const InputEvent& e : input.Poll(kind)) got += std::to_string(poll) + ": " + Name(e) + "\n";
       now += std::chrono::milliseconds(c.msPerPoll);
     }
     EXPECT_EQ(got, c.expected) << c.name;

@@ -154,6 +154,48 @@ TEST_P(WindowPlacement, ClicksLandWhereAimed) {
   EXPECT_EQ(Exit(), 0) << p.name;
 }
 
+// A freehand stroke drawn at a person's pace (4 to 8 pixels every 10 to 16 ms) along a
+// diagonal covers it pixel by pixel: the program never pairs a new y with an old x.
+TEST_P(WindowPlacement, FreehandFollowsTheHand) {
+  const Placement& p = GetParam();
+  Start(p.options);
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(500ms);
+  if (p.after.rfind("key ", 0) == 0) x->Run("xdotool windowactivate --sync " + id + " " + p.after);
+  if (p.after.rfind("windowsize ", 0) == 0) {
+    x->Run("xdotool " + p.after.substr(0, 11) + id + p.after.substr(10));
+  }
+  std::this_thread::sleep_for(1s);
+  Measure(id);
+  auto hand = [&](int sx, int sy) {
+    return "mousemove " + At(sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.6 ";
+  };
+  // The title's OK, then "(Streg)", "(Frihånd)" and "(Menu)".
+  ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 0.6 " + hand(160, 473) + hand(200, 473) + hand(20, 473)), 0);
+  const int x0 = 60, y0 = 60;
+  std::string stroke = "mousemove " + At(x0, y0) + " mousedown 1 sleep 0.1 ";
+  int t = 0;
+  for (int i = 0; t < 360; ++i) {
+    t = std::min(360, t + 4 + i % 5);
+    stroke += "mousemove " + At(x0 + t, y0 + t) + " sleep 0.0" + std::to_string(10 + (i * 7) % 7) + " ";
+  }
+  stroke += "sleep 0.1 mouseup 1 sleep 0.3 mousemove " + At(560, 100) + " sleep 0.5";
+  ASSERT_EQ(x->Run("xdotool " + stroke), 0);
+  std::vector<uint8_t> seen = Seen("stroke");
+  ASSERT_EQ(seen.size(), 640u * 480u);
+  int missed = 0;
+  std::string where;
+  for (int k = 0; k <= 360; ++k) {
+    if (seen[size_t(y0 + k) * 640 + size_t(x0 + k)] == 4) continue;
+    if (++missed <= 5) where += " (" + std::to_string(x0 + k) + ", " + std::to_string(y0 + k) + ")";
+  }
+  EXPECT_EQ(missed, 0) << p.name << " at scale " << scale << ": " << missed << " pixels of the path not drawn, first"
+                       << where << "; the window: " << KeepPng(dir / "stroke.png", seen);
+  x->Run("xdotool " + hand(20, 473));
+  EXPECT_EQ(Exit(), 0) << p.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWay, WindowPlacement,
                          ::testing::Values(Placement{"scale 1", {"--scale", "1"}, ""},
                                            Placement{"scale 2", {"--scale", "2"}, ""},
