@@ -61,6 +61,14 @@ cd "$work"
 printf 'wait 5\nshot title.png\nkey 13\nwait 5\n' | "$prefix/usr/bin/malerik" --headless --script - && status=0 || status=$?
 [ "$status" -eq 3 ] || fail "installed program ended with $status"
 [ -s title.png ] || fail "no shot from the installed program"
+# The installed window module is found (SDL's dummy driver opens a window nowhere), and a
+# headless run does not load SDL.
+ls "$prefix"/usr/lib/*/malerik/malerik-window.so >/dev/null 2>&1 || ls "$prefix"/usr/lib/malerik/malerik-window.so >/dev/null ||
+  fail "the window module is not installed"
+SDL_VIDEODRIVER=dummy HOME="$work" XDG_STATE_HOME="$work/state" timeout -s TERM 2 "$prefix/usr/bin/malerik" \
+  2>"$work/window.err" || true
+! grep -q 'cannot load the window' "$work/window.err" || { cat "$work/window.err"; fail "the installed program finds no window"; }
+! ldd "$prefix/usr/bin/malerik" | grep -q SDL || fail "the program loads SDL when it starts"
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   (cd "$b" && cpack -G DEB -B "$work/deb" >/dev/null)
   deb=$(ls "$work"/deb/*.deb)
