@@ -1,7 +1,7 @@
-// Whole-program figures from the real binary on headless scripts (and, where Xvfb is there,
-// in a window), each beside the reference it is measured against in the same run.
+// Whole-program figures from the real binary on headless scripts, each beside the reference
+// it is measured against in the same run (window_bench has the window's).
 //
-//   program_bench [path/to/malerik]
+//   program_bench [--quick] [--only safety] [path/to/malerik]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,16 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.h"
 #include "host/headless/headless_host.h"
 #include "shell/random_session.h"
 #include "host/safety/safety_net.h"
-#include "host/sdl/sdl_host.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
 #include "shell/program.h"
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
@@ -125,17 +124,6 @@ Gaps TimeAfter(const std::string& start, const std::string& rest) {
   return {host.longest, std::chrono::duration<double>(host.lastAt - host.firstAt).count()};
 }
 
-// --quick: every figure once and briefly, so that the benchmarks are seen to run.
-bool quick = false;
-
-// The best of several runs: the least disturbed by the rest of the machine.
-template <class F>
-double Best(F f, int n = 15) {
-  double best = 1e9;
-  for (int i = 0; i < (quick ? 1 : n); ++i) best = std::min(best, f());
-  return best;
-}
-
 std::string Click(int x, int y, int hold = 20) {
   return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\npress left\nwait " +
          std::to_string(hold) + "\nrelease left\nwait 20\n";
@@ -174,12 +162,6 @@ bool RowEndsBefore(int x) {
       left = true;
     }
   return left;
-}
-
-void Line(const std::string& what, double value, const std::string& unit, const std::string& against,
-          double ref, const std::string& target) {
-  std::printf("%-44s %10.3f %-3s  %-30s %10.3f %-3s  ratio %6.2f   %s\n", what.c_str(), value, unit.c_str(),
-              against.c_str(), ref, unit.c_str(), ref > 0 ? value / ref : 0.0, target.c_str());
 }
 
 // --- References: the same file work done on the same bytes in single calls ---------------
@@ -295,152 +277,6 @@ void SafetyNetFigures() {
        "target <= 2x");
 }
 
-// --- The window, under Xvfb -----------------------------------------------------------------
-
-bool Have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::vector<std::string> f;
-  std::string cur;
-  for (char c : s.substr(close + 2)) {
-    if (c == ' ') {
-      f.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  // Fields 14 and 15 of the line: the 12th and 13th after the name.
-  return f.size() > 12 ? std::atol(f[11].c_str()) + std::atol(f[12].c_str()) : 0;
-}
-
-// Processor time of a process so far, in seconds: its own and its threads'.
-double CpuSeconds(pid_t pid) { return double(CpuTicks(pid)) / double(sysconf(_SC_CLK_TCK)); }
-
-// Replacing the menu row in a real window: wall and processor time (all threads, the
-// renderer's included), in this process.
-void RowReplacement(const std::string& display) {
-  setenv("DISPLAY", display.c_str(), 1);
-  SafetyNet net;
-  WindowOptions options;
-  options.scale = 2;
-  options.net = &net;
-  SdlHost host(std::move(options));
-  Machine machine(host);
-  machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
-  int16_t driver = 0, mode = 0;
-  InitGraph(driver, mode, "d:\\grafik");
-  if (GraphResult() != 0) {
-    std::printf("row replacement skipped: no window\n");
-    return;
-  }
-  constexpr int kRows = 10;
-  double cpu0 = CpuSeconds(getpid());
-  auto t0 = Clock::now();
-  for (int i = 0; i < kRows; ++i) {
-    ShowMenuLine(mlBlank);
-    ShowMenuLine(i % 2 ? mlMain : mlLine);
-  }
-  double wall = std::chrono::duration<double>(Clock::now() - t0).count() / kRows;
-  double cpu = (CpuSeconds(getpid()) - cpu0) / kRows;
-  Line("menu row replaced, window at scale 2 (wall)", wall * 1000, "ms", "the PC's", 200, "about 0.2 s");
-  Line("menu row replaced (processor, all threads)", cpu * 1000, "ms", "wall time", wall * 1000, "little");
-  CloseGraph();
-}
-
-void WindowFigures() {
-  if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
-    std::printf("window figures skipped: Xvfb, xdotool or xwd missing\n");
-    return;
-  }
-  std::string display = ":" + std::to_string(170 + getpid() % 50);
-  pid_t x = fork();
-  if (x == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr);
-    _exit(127);
-  }
-  std::this_thread::sleep_for(1s);
-  RowReplacement(display);
-  // The default on a 1920 x 1080 screen: scale 2, a 1280 x 960 window in the middle.
-  pid_t p = fork();
-  if (p == 0) {
-    setenv("DISPLAY", display.c_str(), 1);
-    if (chdir(work.c_str()) != 0) _exit(127);
-    execl(program.c_str(), program.c_str(), "--scale", "2", nullptr);
-    _exit(127);
-  }
-  auto xdo = [&](const std::string& args) {
-    return std::system(("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1").c_str());
-  };
-  std::this_thread::sleep_for(1500ms);
-  const int left = (1920 - 1280) / 2, top = (1080 - 960) / 2;
-  auto at = [&](int sx, int sy) {
-    return std::to_string(left + 2 * sx + 1) + " " + std::to_string(top + 2 * sy + 1);
-  };
-  auto share = [&](auto during) {
-    double c0 = CpuSeconds(p);
-    auto t0 = Clock::now();
-    during();
-    return 100 * (CpuSeconds(p) - c0) / std::chrono::duration<double>(Clock::now() - t0).count();
-  };
-  xdo("mousemove " + at(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1.5");
-  xdo("mousemove " + at(400, 300));
-  std::this_thread::sleep_for(500ms);
-  double idle = share([] { std::this_thread::sleep_for(quick ? 1s : 5s); });
-  Line("window idle on the main line, 5 s (CPU)", idle, "%", "one core", 100, "target < 2%");
-
-  // A freehand drag: the pointer goes to and fro for 3 s.
-  xdo("mousemove " + at(160, 473) + " click 1 sleep 0.6 mousemove " + at(200, 473) + " click 1 sleep 0.6 " +
-      "mousemove " + at(20, 473) + " click 1 sleep 0.6 mousemove " + at(100, 100) + " mousedown 1");
-  double drag = share([&] {
-    std::string moves;
-    for (int i = 0; i < 150; ++i)
-      moves += "mousemove " + at(100 + (i % 50) * 8, 100 + (i / 50) * 20) + " sleep 0.02 ";
-    xdo(moves);
-  });
-  xdo("mouseup 1 sleep 0.3");
-  Line("freehand drag at scale 2, 3 s (CPU)", drag, "%", "one core", 100, "target < 25%");
-
-  // A rubber band held still: its processor share, and how many screenshots, taken at random
-  // moments, show it.
-  xdo("mousemove " + at(160, 473) + " click 1 sleep 0.6 mousemove " + at(100, 473) + " click 1 sleep 0.6 " +
-      "mousemove " + at(20, 473) + " click 1 sleep 0.6");
-  xdo("mousemove " + at(100, 240) + " mousedown 1 sleep 0.2 mousemove " + at(540, 240) + " sleep 0.3");
-  double band = share([] { std::this_thread::sleep_for(quick ? 1s : 3s); });
-  Line("rubber band held still, 3 s (CPU)", band, "%", "one core", 100, "target < 25%");
-  int shown = 0, shots = quick ? 5 : 40;
-  for (int i = 0; i < shots; ++i) {
-    std::string shot = (work / "band.xwd").string();
-    if (std::system(("DISPLAY=" + display + " xwd -root -silent -out " + shot).c_str()) != 0) continue;
-    auto b = ReadAll(shot);
-    if (b.size() > 100) {
-      auto be = [&](size_t o) {
-        return uint32_t(b[o]) << 24 | uint32_t(b[o + 1]) << 16 | uint32_t(b[o + 2]) << 8 | b[o + 3];
-      };
-      size_t data = be(0) + size_t(be(76)) * 12, bpl = be(48), bpp = be(44) / 8;
-      // The band is white along y = 240 between the ends; look at its middle.
-      size_t o = data + size_t(top + 2 * 240) * bpl + size_t(left + 2 * 320) * bpp;
-      if (o + 3 <= b.size() && b[o] == 0xFF && b[o + 1] == 0xFF && b[o + 2] == 0xFF) ++shown;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(37 + 11 * (i % 5)));
-  }
-  xdo("mouseup 1");
-  Line("rubber band seen in screenshots", 100.0 * shown / shots, "%", "all screenshots", 100,
-       "target >= 33%");
-  kill(p, SIGTERM);
-  waitpid(p, nullptr, 0);
-  kill(x, SIGTERM);
-  waitpid(x, nullptr, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -454,12 +290,10 @@ int main(int argc, char** argv) {
       program = fs::absolute(argv[i]).string();
     }
   }
-  work = fs::temp_directory_path() / ("malerik-bench-" + std::to_string(getpid()));
-  fs::create_directories(work);
+  work = WorkDir();
   std::printf("%-44s %14s  %-30s %14s  %s\n", "figure", "value", "reference", "value", "");
   if (only == "safety") {
     SafetyNetFigures();
-    fs::remove_all(work);
     return 0;
   }
 
@@ -515,7 +349,5 @@ int main(int argc, char** argv) {
        100.0 / rested, "");
 
   SafetyNetFigures();
-  WindowFigures();
-  fs::remove_all(work);
   return 0;
 }

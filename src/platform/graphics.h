@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,14 +69,10 @@ class Graphics {
   // Hosts: how often the screen changed so far (a count that only grows), and a whole row
   // put back as it was (undo), outside the program's drawing state.
   uint64_t ChangeCount() const { return changes_; }
-  // Whether row y was written since the last ForgetWritten (all are, at first), so that what
-  // looks for a change of the picture need not compare the rest.
-  bool RowWritten(int y) const { return written_[size_t(y)] != 0; }
-  bool AnyRowWritten(int top, int bottom) const {
-    static constexpr std::array<uint8_t, kHeight> kNone{};
-    return std::memcmp(&written_[size_t(top)], kNone.data(), size_t(bottom - top + 1)) != 0;
-  }
-  void ForgetWritten() { written_.fill(0); }
+  // The change count (as ChangeCount gives it) of the last change that wrote row y: a row
+  // whose number is above a count read earlier was written since, so that what looks for a
+  // change of the picture or the frame need not compare the rest. At first every row is.
+  uint64_t RowWrittenAt(int y) const { return rowWritten_[size_t(y)]; }
   void RestoreRow(int y, const uint8_t* colours);
   const uint8_t* Pixels() const { return pixels_.data(); }
 
@@ -105,12 +100,12 @@ class Graphics {
   // (One store a pixel: drawing is what the program does most.)
   void Wrote(int y) {
     dirty_ = true;
-    written_[size_t(y)] = 1;
+    rowWritten_[size_t(y)] = changes_ + 1;
   }
   uint64_t changes_ = 0;
-  std::array<uint8_t, kHeight> written_ = AllWritten();
-  static std::array<uint8_t, kHeight> AllWritten() {
-    std::array<uint8_t, kHeight> a{};
+  std::array<uint64_t, kHeight> rowWritten_ = AllWritten();
+  static std::array<uint64_t, kHeight> AllWritten() {
+    std::array<uint64_t, kHeight> a{};
     a.fill(1);
     return a;
   }

@@ -41,12 +41,15 @@ class Host {
 
   // Asked from outside to end (SIGTERM, SIGHUP): safe to call from a signal handler. The run
   // ends at the next poll as a close of the window does, so a save under way completes.
-  static void RequestEnd() { endRequested_ = 1; }
+  static void RequestEnd();
   static bool EndRequested() { return endRequested_ != 0; }
+  // A file descriptor RequestEnd writes a byte to, so that a host waiting for input wakes.
+  static void WakeOnEnd(int fd) { wakeFd_ = fd; }
 
  protected:
   Machine* machine_ = nullptr;
 
  private:
   static inline volatile std::sig_atomic_t endRequested_ = 0;
+  static inline volatile int wakeFd_ = -1;
 };

@@ -11,12 +11,13 @@ class Pacing {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A poll waits for input (this long at most; input ends the wait at once). After input
+  // A poll waits for input (this long at most; input ends the wait at once, a signal too;
+  // the hosts bound it by what they have to do at a time of their own). After input
   // reaches the program, this many polls go by without waiting: the program's loops count
   // polls to see a press and act on it (a dozen or so), and then wait for the next input
   // like everyone else, so that a drag costs a wake-up an event, not one a millisecond.
-  static constexpr Clock::duration kIdleWait = std::chrono::milliseconds(100);
-  static constexpr int kBurstPolls = 256;
+  static constexpr Clock::duration kIdleWait = std::chrono::seconds(5);
+  static constexpr int kBurstPolls = 64;
   // A frame that falls due is taken at the next change of the screen, in the middle of the
   // program's drawing and removing a figure, so that a rubber band is seen; a screen that
   // stays as it is (the program waits for input) is taken after this many polls, or at the

@@ -80,6 +80,12 @@ void SessionFile::FlushIfDue(Clock::time_point now) {
   flushed_ = now;
 }
 
+std::optional<SessionFile::Clock::duration> SessionFile::FlushDueIn(Clock::time_point now) const {
+  if (buffer_.empty() || fd_ < 0 || !ok_) return std::nullopt;
+  const Clock::duration left = flushed_ + std::chrono::seconds(1) - now;
+  return left > Clock::duration::zero() ? left : Clock::duration::zero();
+}
+
 std::string SessionFile::KeepPicture(const std::vector<uint8_t>& canvas) {
   if (fd_ < 0 || !ok_) return "";
   std::string name = path_.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";

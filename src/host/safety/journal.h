@@ -42,6 +42,8 @@ class SessionFile {
   // loses at most that second).
   void Flush();
   void FlushIfDue(Clock::time_point now);
+  // How long until FlushIfDue writes what waits; nothing when nothing waits.
+  std::optional<Clock::duration> FlushDueIn(Clock::time_point now) const;
 
   // Keeps a picture opened in the session beside the file, as NAME.open-N.tgn; the name it
   // has there, or empty when it cannot be written.
@@ -73,6 +75,7 @@ class SessionLog {
   // A comment, written at once.
   void Comment(const std::string& text);
   void FlushIfDue(Clock::time_point now) { journal.FlushIfDue(now); }
+  std::optional<Clock::duration> FlushDueIn(Clock::time_point now) const { return journal.FlushDueIn(now); }
   void Flush();
 
  private:

@@ -250,22 +250,22 @@ void UndoHistory::Reset(const Graphics& g) {
   bytes_ = 0;
 }
 
-bool UndoHistory::Settle(Graphics& g) {
+bool UndoHistory::Settle(const Graphics& g) {
   if (known_.empty()) Reset(g);
   if (g.ChangeCount() == knownChanges_) return false;
+  const uint64_t since = knownChanges_;
   knownChanges_ = g.ChangeCount();
-  // Only what was written since the last settle can differ.
+  // Only rows written since the last settle can differ (most changes are of the readout or
+  // the menu row, outside the picture).
   spans_.assign(1, kRaw);
-  // Most changes are of the readout or the menu row, outside the picture.
-  for (int r = g.AnyRowWritten(kTop, kBottom) ? 0 : int(kRows); r < int(kRows); ++r) {
-    if (!g.RowWritten(kTop + r)) continue;
+  for (int r = 0; r < int(kRows); ++r) {
+    if (g.RowWrittenAt(kTop + r) <= since) continue;
     const uint8_t* now = PictureRow(g, kTop + r);
     uint8_t* before = &known_[size_t(r) * kWidth];
     // (A rubber band drawn and taken away again writes a row and leaves it as it was.)
     if (std::memcmp(now, before, kWidth) == 0) continue;
     AppendSpans(size_t(r), now, before, spans_);
   }
-  g.ForgetWritten();
   if (spans_.size() == 1) return false;
   Step s{spans_};
   for (const Step& r : redo_) bytes_ -= r.packed.size();

@@ -34,8 +34,8 @@ class UndoHistory {
   // Notes the picture as it is now as the state nothing can be undone past.
   void Reset(const Graphics& g);
   // The change since the last settle, if any, becomes a step; steps that could be redone
-  // are dropped. True when there was a change. (It takes the rows Graphics wrote since.)
-  bool Settle(Graphics& g);
+  // are dropped. True when there was a change.
+  bool Settle(const Graphics& g);
   // Each false when there is nothing to undo or redo. The picture on the screen changes.
   bool Undo(Graphics& g);
   bool Redo(Graphics& g);
@@ -63,7 +63,7 @@ class UndoHistory {
   std::vector<uint8_t> spans_;  // working memory, kept between steps
   std::vector<uint8_t> half_;
   std::vector<uint8_t> known_;  // the picture at the last settle, rows kTop..kBottom
-  uint64_t knownChanges_ = ~uint64_t(0);
+  uint64_t knownChanges_ = 0;
   std::deque<Step> undo_;
   std::deque<Step> redo_;
   size_t bytes_ = 0;

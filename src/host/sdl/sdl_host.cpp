@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "host/sdl/key_map.h"
+#include "host/sdl/x_connection.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/user_dirs.h"
 #include "platform/codepage.h"
@@ -74,6 +78,11 @@ SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
 SdlHost::~SdlHost() {
   SdlHost::CloseDisplay();
   if (sdlStarted_) SDL_Quit();
+  if (wake_[0] >= 0) {
+    Host::WakeOnEnd(-1);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
 }
 
 bool SdlHost::OpenDisplay() {
@@ -145,11 +154,15 @@ bool SdlHost::OpenDisplay() {
   }
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  FindEventSource();
   pacing_.dirty = true;
   forceShow_ = true;
   pacing_.InputCame();
   Snapshot();
-  Present();
+  Present(Clock::now());
+  // What the program draws first (the title) is shown as soon as it is drawn, not a frame's
+  // time after this empty one.
+  pacing_.lastShow = {};
   return true;
 }
 
@@ -173,6 +186,14 @@ void SdlHost::SetIcon() {
 void SdlHost::CloseDisplay() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  xFd_ = -1;
+}
+
+// Where the window system's events come from, to wait on it with the wake pipe beside.
+void SdlHost::FindEventSource() {
+  xFd_ = XConnectionFd(window_);
+  if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) == 0) Host::WakeOnEnd(wake_[1]);
+  if (wake_[0] < 0) xFd_ = -1;
 }
 
 void SdlHost::Title(const std::string& text) {
@@ -339,10 +360,36 @@ void SdlHost::AfterInput(PollKind kind) {
   CheckJournal();
 }
 
+// Everything the window system has sent, asked for once (SDL_PollEvent would ask again for
+// every event).
+bool SdlHost::Drain() {
+  SDL_PumpEvents();
+  SDL_Event e;
+  bool any = false;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    Receive(e);
+    any = true;
+  }
+  return any;
+}
+
 void SdlHost::Pump(Clock::duration wait) {
   SDL_Event e;
-  if (wait > Clock::duration::zero() && SDL_WaitEventTimeout(&e, std::max(1, Millis(wait)))) Receive(e);
-  while (SDL_PollEvent(&e)) Receive(e);
+  const bool any = Drain();
+  if (!any && wait > Clock::duration::zero()) {
+    if (xFd_ >= 0) {
+      // The X connection and the pipe a signal writes to: SDL's own wait goes on through a
+      // signal, and SIGTERM must end the program at once, however long the wait.
+      pollfd fds[2] = {{xFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      if (::poll(fds, 2, std::max(1, Millis(wait))) > 0 && (fds[1].revents & POLLIN)) {
+        char drain[16];
+        [[maybe_unused]] ssize_t n = ::read(wake_[0], drain, sizeof drain);
+      }
+    } else if (SDL_WaitEventTimeout(&e, std::max(1, Millis(std::min<Clock::duration>(wait, 100ms))))) {
+      Receive(e);
+    }
+    Drain();
+  }
   lastPump_ = Clock::now();
 }
 
@@ -370,9 +417,15 @@ void SdlHost::BeforePoll(PollKind kind) {
   if (now - lastPump_ >= kPumpEvery) Pump(Clock::duration::zero());
   for (const InputEvent& e : input_.Poll(kind)) Deliver(e);
   AfterInput(kind);
-  PresentIfDue(true);
+  // (The clock is read once a poll: the program polls millions of times a second.)
+  PresentIfDue(true, now);
 
-  Clock::duration wait = pacing_.PollWait(Clock::now(), input_.WaitBound());
+  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
+  if (wait == Clock::duration::zero()) return;
+  if (options_.log) {
+    if (auto flush = options_.log->FlushDueIn(now)) wait = std::min(wait, *flush);
+  }
+  if (titleUntil_ != Clock::time_point{}) wait = std::min(wait, std::max(Clock::duration::zero(), titleUntil_ - now));
   if (wait > Clock::duration::zero()) Pump(wait);
 }
 
@@ -390,7 +443,7 @@ void SdlHost::EndReplay() {
 
 void SdlHost::Snapshot() {
   if (!machine_) return;
-  ComposeFrame(*machine_, next_);
+  frames_.Take(*machine_);
   pacing_.Taken();
 }
 
@@ -398,9 +451,9 @@ void SdlHost::ScreenChanged() {
   if (pacing_.ChangeTakesFrame(Clock::now())) Snapshot();
 }
 
-void SdlHost::PresentIfDue(bool atPoll) {
-  if (pacing_.FrameDue(Clock::now(), atPoll)) Snapshot();
-  if (pacing_.pending) Present();
+void SdlHost::PresentIfDue(bool atPoll, Clock::time_point now) {
+  if (pacing_.FrameDue(now, atPoll)) Snapshot();
+  if (pacing_.pending) Present(now);
 }
 
 void SdlHost::GlyphDrawn() {
@@ -410,7 +463,7 @@ void SdlHost::GlyphDrawn() {
   // The window stays responsive while the row is redrawn and shows it as it grows. What
   // arrives meanwhile reaches the program at its next poll, as every event does.
   for (auto now = Clock::now(); now < *until; now = Clock::now()) {
-    PresentIfDue(false);
+    PresentIfDue(false, now);
     auto wait = pacing_.PaceWait(now, *until);
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, std::max(1, Millis(wait) - 1))) Receive(e);
@@ -435,23 +488,18 @@ void SdlHost::ToggleFullscreen() {
   pacing_.dirty = true;
 }
 
-void SdlHost::Present() {
-  pacing_.Shown(Clock::now());
+void SdlHost::Present(Clock::time_point now) {
+  pacing_.Shown(now);
   SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
   if (!surface || surface->format->BytesPerPixel != 4) return;
-  const int w = Graphics::kWidth, h = Graphics::kHeight;
+  const int w = Graphics::kWidth;
   // The rows and columns that differ from the frame shown, or all of them.
-  int top = 0, bottom = h - 1, left = 0, right = w - 1;
-  bool whole = forceShow_ || shown_.size() != next_.size();
-  if (!whole) {
-    FrameRect changed = ChangedRect(next_, shown_);
-    if (changed.Empty()) return;  // the same frame again
-    top = changed.top;
-    bottom = changed.bottom;
-    left = changed.left;
-    right = changed.right;
-  }
+  const bool whole = forceShow_;
+  if (whole) frames_.Reset();
   forceShow_ = false;
+  const FrameRect changed = frames_.Show();
+  if (changed.Empty()) return;  // the same frame again
+  const int top = changed.top, bottom = changed.bottom, left = changed.left, right = changed.right;
   Letterbox box = Box();
   const int s = box.scale;
   if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -464,7 +512,7 @@ void SdlHost::Present() {
       maxY = std::min(bottom, (surface->h - box.top) / s - 1);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (int y = top; y <= maxY; ++y) {
-    const uint8_t* src = next_.data() + size_t(y) * w;
+    const uint8_t* src = frames_.Taken().data() + size_t(y) * w;
     auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                               size_t(box.top + y * s) * size_t(surface->pitch)) +
                   box.left;
@@ -476,7 +524,6 @@ void SdlHost::Present() {
     }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  std::swap(shown_, next_);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/frame.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
@@ -35,13 +36,14 @@ class SdlHost : public WindowHost {
 
   // Takes events from the window system; waits up to `wait` for the first.
   void Pump(Clock::duration wait);
+  bool Drain();
   void Receive(const SDL_Event& e);
   void Deliver(const InputEvent& e);
   void AfterInput(PollKind kind);
   void EndReplay();
   void Snapshot();
-  void PresentIfDue(bool atPoll);
-  void Present();
+  void PresentIfDue(bool atPoll, Clock::time_point now);
+  void Present(Clock::time_point now);
   void ToggleFullscreen();
   Letterbox Box() const;
   void Screenshot();
@@ -49,17 +51,17 @@ class SdlHost : public WindowHost {
   void Title(const std::string& text);
   void CheckJournal();
   void SetIcon();
+  void FindEventSource();
 
   WindowOptions options_;
   SDL_Window* window_ = nullptr;
   bool sdlStarted_ = false;
 
   // Frames are the screen's colour indices with the driver's pointer drawn in: the one taken
-  // to be shown, and the last one shown, so that only what differs from it is drawn again.
+  // to be shown, and the last one shown, so that only what differs is drawn again.
   Pacing pacing_;
   bool forceShow_ = true;
-  std::vector<uint8_t> next_;
-  std::vector<uint8_t> shown_;
+  Frames frames_;
 
   InputScheduler input_;
   Clock::time_point titleUntil_{};
@@ -68,4 +70,6 @@ class SdlHost : public WindowHost {
   bool journalWarned_ = false;
   bool drawnMarked_ = false;
   bool endedByHost_ = false;
+  int xFd_ = -1;            // the X connection, when the window is an X one
+  int wake_[2] = {-1, -1};  // written by a signal that ends the run
 };

@@ -30,7 +30,8 @@ std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
   for (const fs::path& candidate : {exe / "malerik-window.so", exe.parent_path() / MALERIK_MODULE_DIR / "malerik-window.so",
                                     fs::path(MALERIK_MODULE_FULL_DIR) / "malerik-window.so"}) {
     if (!fs::exists(candidate, ec)) continue;
-    void* module = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazily: SDL brings some forty libraries, of which the window uses a few functions.
+    void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) {
       why = dlerror();
       continue;

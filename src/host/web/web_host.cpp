@@ -140,7 +140,7 @@ void WebHost::BeforePoll(PollKind kind) {
 
 void WebHost::Snapshot() {
   if (!machine_) return;
-  ComposeFrame(*machine_, next_);
+  frames_.Take(*machine_);
   pacing_.Taken();
 }
 
@@ -155,23 +155,20 @@ void WebHost::PresentIfDue(bool atPoll) {
 
 void WebHost::Present() {
   pacing_.Shown(Clock::now());
-  if (!open_ || next_.empty()) return;
-  FrameRect r{0, 0, Graphics::kWidth - 1, Graphics::kHeight - 1};
-  if (!forceShow_ && shown_.size() == next_.size()) {
-    r = ChangedRect(next_, shown_);
-    if (r.Empty()) return;
-  }
+  if (!open_ || frames_.Taken().empty()) return;
+  if (forceShow_) frames_.Reset();
   forceShow_ = false;
+  const FrameRect r = frames_.Show();
+  if (r.Empty()) return;
   for (int y = r.top; y <= r.bottom; ++y) {
     for (int x = r.left; x <= r.right; ++x) {
       size_t i = size_t(y) * Graphics::kWidth + size_t(x);
-      const Rgb& c = kPalette[next_[i] & 15];
+      const Rgb& c = kPalette[frames_.Taken()[i] & 15];
       rgba_[i * 4] = c.r;
       rgba_[i * 4 + 1] = c.g;
       rgba_[i * 4 + 2] = c.b;
     }
   }
-  std::swap(shown_, next_);
   web_present(rgba_.data(), r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
 

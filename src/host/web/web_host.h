@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/input/input_scheduler.h"
+#include "host/display/frame.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/safety/safety_net.h"
@@ -69,8 +70,7 @@ class WebHost : public Host {
   double pointerX_ = 0, pointerY_ = 0;  // screen pixels, while the pointer is held
   Pacing pacing_;
   bool forceShow_ = true;
-  std::vector<uint8_t> next_;
-  std::vector<uint8_t> shown_;
+  Frames frames_;
   std::vector<uint8_t> rgba_;
   Clock::time_point lastYield_{};
   InputScheduler input_;

@@ -1,0 +1,146 @@
+#include "bench_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+bool quick = false;
+
+void Line(const std::string& what, double value, const std::string& unit, const std::string& against, double ref,
+          const std::string& target) {
+  std::printf("%-44s %10.3f %-3s  %-30s %10.3f %-3s  ratio %6.2f   %s\n", what.c_str(), value, unit.c_str(),
+              against.c_str(), ref, unit.c_str(), ref > 0 ? value / ref : 0.0, target.c_str());
+  std::fflush(stdout);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+namespace {
+
+struct Work {
+  fs::path dir;
+  Work() {
+    std::string templ = (fs::temp_directory_path() / "malerik-bench-XXXXXX").string();
+    if (!mkdtemp(templ.data())) std::exit(1);
+    dir = templ;
+  }
+  ~Work() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
+fs::path WorkDir() {
+  static Work work;
+  return work.dir;
+}
+
+pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& env) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+  for (const std::string& e : env) {
+    const size_t eq = e.find('=');
+    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 0);
+  dup2(null, 1);
+  dup2(null, 2);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(-pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(20ms);
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+double CpuSeconds(pid_t pid) {
+  // The scheduler's own count in nanoseconds, of every thread (clock ticks are too coarse
+  // for a share of one per cent).
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    double ns = 0;
+    if (in >> ns) total += ns;
+  }
+  return total / 1e9;
+}
+
+long ResidentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+bool Have(const char* tool) {
+  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+XServer::XServer(const std::string& screen) {
+  // Xvfb picks a free display itself and tells its number (-displayfd).
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  xvfb_ = fork();
+  if (xvfb_ == 0) {
+    close(fds[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+           nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  if (number.empty()) return;
+  display_ = ":" + number;
+  if (Have("openbox")) wm_ = Start({"openbox"}, "", {"DISPLAY=" + display_});
+  std::this_thread::sleep_for(500ms);
+}
+
+XServer::~XServer() {
+  Stop(wm_);
+  if (xvfb_ > 0) {
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+  }
+}
+
+int XServer::Xdo(const std::string& args) const {
+  return std::system(("DISPLAY=" + display_ + " xdotool " + args + " >/dev/null 2>&1").c_str());
+}
