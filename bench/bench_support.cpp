@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 bool quick = false;
 
-void Line(const std::string& what, double value, const std::string& unit, const std::string& against, double ref,
-          const std::string& target) {
+void Line(const std::string& what, double value, const std::string& unit, const std::string& against,
+          double ref, const std::string& target) {
   std::printf("%-44s %10.3f %-3s  %-30s %10.3f %-3s  ratio %6.2f   %s\n", what.c_str(), value, unit.c_str(),
               against.c_str(), ref, unit.c_str(), ref > 0 ? value / ref : 0.0, target.c_str());
   std::fflush(stdout);

@@ -16,8 +16,8 @@ using Clock = std::chrono::steady_clock;
 extern bool quick;
 
 // One figure beside its reference, with their ratio and the target.
-void Line(const std::string& what, double value, const std::string& unit, const std::string& against, double ref,
-          const std::string& target);
+void Line(const std::string& what, double value, const std::string& unit, const std::string& against,
+          double ref, const std::string& target);
 
 // The best of several runs: the least disturbed by the rest of the machine.
 template <class F>
@@ -34,7 +34,8 @@ double Median(std::vector<double> values);
 fs::path WorkDir();
 
 // Starts argv in dir with the environment's KEY=VALUE pairs added; its output goes nowhere.
-pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& env = {});
+pid_t Start(const std::vector<std::string>& argv, const fs::path& dir,
+            const std::vector<std::string>& env = {});
 // Ends a process started so (SIGTERM, then SIGKILL), with its process group.
 void Stop(pid_t pid);
 

@@ -22,12 +22,12 @@
 
 #include "bench_support.h"
 #include "host/headless/headless_host.h"
-#include "shell/random_session.h"
 #include "host/safety/safety_net.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
 #include "shell/program.h"
+#include "shell/random_session.h"
 
 using namespace std::chrono_literals;
 
@@ -266,8 +266,8 @@ void SafetyNetFigures() {
   // waits without the dots.
   std::string dots = kPastTitle, still = kPastTitle;
   for (int i = 0; i < (quick ? 2000 : 50000); ++i) {
-    const std::string move =
-        "move " + std::to_string(7 + (i * 37) % 626) + " " + std::to_string(37 + (i * 53) % 421) + "\nwait 5\n";
+    const std::string move = "move " + std::to_string(7 + (i * 37) % 626) + " " +
+                             std::to_string(37 + (i * 53) % 421) + "\nwait 5\n";
     dots += move + "press left\nwait 3\nrelease left\nwait 12\n";
     still += move + "wait 15\n";
   }

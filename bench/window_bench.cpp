@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -70,14 +71,20 @@ std::optional<Place> PlaceOf(Display* d, Window w) {
   return Place{x, y, a.width, a.height};
 }
 
+// Whether anything but black is drawn on the window's middle column or middle row: the
+// window's edges and toolbars cross them. (Reading the whole window this often would load
+// the X server, the more so the larger the window.)
 bool AnyLight(Display* d, Window w, const Place& p) {
-  XImage* image = XGetImage(d, w, 0, 0, unsigned(p.w), unsigned(p.h), AllPlanes, ZPixmap);
-  if (!image) return false;
   bool light = false;
-  for (int y = 0; y < p.h && !light; y += 2) {
-    for (int x = 0; x < p.w && !light; x += 2) light = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+  for (auto [x, y, wd, ht] :
+       {std::array<int, 4>{p.w / 2, 0, 1, p.h}, std::array<int, 4>{0, p.h / 2, p.w, 1}}) {
+    XImage* image = XGetImage(d, w, x, y, unsigned(wd), unsigned(ht), AllPlanes, ZPixmap);
+    if (!image) continue;
+    for (int j = 0; j < ht && !light; ++j) {
+      for (int i = 0; i < wd && !light; ++i) light = (XGetPixel(image, i, j) & 0xFFFFFF) != 0;
+    }
+    XDestroyImage(image);
   }
-  XDestroyImage(image);
   return light;
 }
 
@@ -95,9 +102,10 @@ Running Launch(const XServer& x, const Peer& peer, const fs::path& home) {
   if (!d) return r;
   XSetErrorHandler(IgnoreXErrors);
   const auto t0 = Clock::now();
-  r.pid = Start(peer.argv, home,
-                {"DISPLAY=" + x.Display(), "HOME=" + home.string(), "XDG_STATE_HOME=" + (home / "state").string(),
-                 "XDG_CONFIG_HOME=" + (home / "config").string()});
+  r.pid =
+      Start(peer.argv, home,
+            {"DISPLAY=" + x.Display(), "HOME=" + home.string(), "XDG_STATE_HOME=" + (home / "state").string(),
+             "XDG_CONFIG_HOME=" + (home / "config").string()});
   while (Clock::now() - t0 < 20s) {
     if (!r.window) r.window = FindWindow(d, DefaultRootWindow(d), peer.title);
     if (r.window) {
@@ -173,7 +181,9 @@ void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& hom
   std::string drag;
   if (malerik) {
     // The title's OK, then "(Streg)", "(Frihånd)" and "(Menu)": the freehand tool.
-    auto click = [&](int sx, int sy) { return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 "; };
+    auto click = [&](int sx, int sy) {
+      return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 ";
+    };
     x.Xdo(click(300, 340) + click(160, 473) + click(200, 473) + click(20, 473));
     std::istringstream a(At(p, 100, 100)), b(At(p, 500, 400));
     int ax, ay, bx, by;
@@ -231,10 +241,13 @@ void RubberBand(const XServer& x, const fs::path& home) {
   Running r = Launch(x, {"malerik", {program, "--scale", "2"}, "Malerik"}, home);
   if (!r.window) return;
   const Place& p = r.place;
-  auto click = [&](int sx, int sy) { return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 "; };
+  auto click = [&](int sx, int sy) {
+    return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 ";
+  };
   // "(Streg)", "(Lige Streg)", "(Menu)": the line tool and its rubber band.
   x.Xdo(click(300, 340) + click(160, 473) + click(100, 473) + click(20, 473));
-  x.Xdo("mousemove " + At(p, 100, 240) + " mousedown 1 sleep 0.2 mousemove " + At(p, 540, 240) + " sleep 0.3");
+  x.Xdo("mousemove " + At(p, 100, 240) + " mousedown 1 sleep 0.2 mousemove " + At(p, 540, 240) +
+        " sleep 0.3");
   double band = Share(r.pid, [] { std::this_thread::sleep_for(quick ? 1s : 3s); });
   Line("rubber band held still (CPU)", band, "%", "one core", 100, "target < 25%");
   int shown = 0, shots = quick ? 5 : 40;
@@ -243,7 +256,8 @@ void RubberBand(const XServer& x, const fs::path& home) {
   middle >> mx >> my;
   for (int i = 0; i < shots; ++i) {
     const fs::path shot = home / "band.xwd";
-    if (std::system(("DISPLAY=" + x.Display() + " xwd -root -silent -out " + shot.string()).c_str()) != 0) continue;
+    if (std::system(("DISPLAY=" + x.Display() + " xwd -root -silent -out " + shot.string()).c_str()) != 0)
+      continue;
     auto b = ReadAll(shot);
     if (b.size() > 100) {
       auto be = [&](size_t o) {
@@ -257,16 +271,22 @@ void RubberBand(const XServer& x, const fs::path& home) {
     std::this_thread::sleep_for(std::chrono::milliseconds(37 + 11 * (i % 5)));
   }
   x.Xdo("mouseup 1");
-  Line("rubber band seen in screenshots", 100.0 * shown / shots, "%", "all screenshots", 100, "target >= 33%");
+  Line("rubber band seen in screenshots", 100.0 * shown / shots, "%", "all screenshots", 100,
+       "target >= 33%");
   Stop(r.pid);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  int frameRounds = 10;  // --frames N: how often the first frame is timed besides
+  bool framesOnly = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--quick") {
       quick = true;
+    } else if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
+      frameRounds = std::atoi(argv[++i]);
+      framesOnly = true;
     } else {
       program = fs::absolute(argv[i]).string();
     }
@@ -281,26 +301,29 @@ int main(int argc, char** argv) {
     return 0;
   }
   const fs::path work = WorkDir();
-  RowReplacement(x);
-  RubberBand(x, work);
+  if (!framesOnly) {
+    RowReplacement(x);
+    RubberBand(x, work);
+  }
 
   const Peer malerik{"malerik", {program, "--scale", "2"}, "Malerik"};
   const Peer mtpaint{"mtpaint", {"mtpaint"}, "mtPaint"};
   const bool peer = Have("mtpaint");
-  if (!peer) std::printf("mtpaint is not installed: its figures are left out (scripts/bench.sh installs it)\n");
+  if (!peer)
+    std::printf("mtpaint is not installed: its figures are left out (scripts/bench.sh installs it)\n");
   Figures ours, theirs;
   fs::create_directories(work / "malerik");
   fs::create_directories(work / "mtpaint");
   // A first start of each, unmeasured: their files in place, the system's caches warm.
   Stop(Launch(x, malerik, work / "malerik").pid);
   if (peer) Stop(Launch(x, mtpaint, work / "mtpaint").pid);
-  const int rounds = quick ? 1 : 5;
+  const int rounds = quick || framesOnly ? (framesOnly ? 0 : 1) : 7;
   for (int i = 0; i < rounds; ++i) {
     Round(x, malerik, true, work / "malerik", ours);
     if (peer) Round(x, mtpaint, false, work / "mtpaint", theirs);
   }
   // The first frame again, more often: it varies most.
-  for (int i = 0; i < (quick ? 0 : 10); ++i) {
+  for (int i = 0; i < (quick ? 0 : frameRounds); ++i) {
     Running a = Launch(x, malerik, work / "malerik");
     if (a.firstFrame > 0) ours.firstFrame.push_back(a.firstFrame * 1000);
     Stop(a.pid);
@@ -310,6 +333,11 @@ int main(int argc, char** argv) {
     Stop(b.pid);
   }
   const std::string vs = peer ? "mtpaint" : "mtpaint (not installed)";
+  if (framesOnly) {
+    Line("exec to the first frame (median)", Median(ours.firstFrame), "ms", vs, Median(theirs.firstFrame),
+         "target <= 1");
+    return 0;
+  }
   Line("exec to the first frame (median)", Median(ours.firstFrame), "ms", vs, Median(theirs.firstFrame),
        "target <= 1");
   Line("idle, 5 s (processor, median)", Median(ours.idle), "%", vs, Median(theirs.idle), "target <= 1");

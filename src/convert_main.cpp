@@ -1,11 +1,10 @@
 // malerik-convert: picture files to PNG and back.
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
-
-#include <CLI/CLI.hpp>
 
 #include "files/picture_format.h"
 #include "host/pictures/picture_files.h"
@@ -45,9 +44,7 @@ int Usage(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   bool help = false, version = false;
   std::string in, out;
   CLI::App app{"", "malerik-convert"};
@@ -82,4 +79,15 @@ int main(int argc, char** argv) {
   if (!ReadPngCanvas(in, canvas, error)) return Fail(error);
   if (!WriteReplacing(out, EncodePicture(canvas), error)) return Fail(error);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "malerik-convert: " << e.what() << "\n";
+    return 1;
+  }
 }

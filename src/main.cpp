@@ -1,7 +1,6 @@
 // The emulated PC's command line: which host shows the program, how DOS drives map to host
 // directories, where the printer port writes. The program itself takes no arguments.
 #include <CLI/CLI.hpp>
-
 #include <cctype>
 #include <iostream>
 #include <string>
@@ -54,7 +53,9 @@ const char kVersion[] =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   StartOptions o;
   bool help = false, version = false;
   CLI::App app{"", "malerik"};
@@ -77,4 +78,15 @@ int main(int argc, char** argv) {
   if (int code = Parse(app, argc, argv)) return code;
   if (help || version) return Answer(app, help ? kUsage : kVersion);
   return StartMalerik(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "malerik: " << e.what() << "\n";
+    return 1;
+  }
 }

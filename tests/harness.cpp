@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -40,9 +40,11 @@ class Temporaries {
     if (root_.empty()) return;
     std::error_code ec;
     // A test may have left a directory without write permission.
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      }
     }
     fs::remove_all(root_, ec);
   }
@@ -83,6 +85,7 @@ pid_t Launch(const std::vector<std::string>& args, const fs::path& dir, const st
   std::vector<std::string> all = {std::string(MALERIK_BUILD_DIR) + "/malerik"};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   execv(argv[0], argv.data());

@@ -45,7 +45,8 @@ fs::path TempDir();
 // Starts the built malerik with the arguments in dir, with the environment's KEY=VALUE pairs
 // added (HOME and XDG_STATE_HOME are dir and dir/state unless given), standard input from
 // /dev/null and standard error into dir/stderr.txt.
-pid_t Launch(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env = {});
+pid_t Launch(const std::vector<std::string>& args, const fs::path& dir,
+             const std::vector<std::string>& env = {});
 
 // Waits for the process to end: its exit status (128 + a signal's number when one ended it),
 // or -1 when it still runs after the timeout.

@@ -18,11 +18,23 @@ constexpr int kService = 8, kAdapter = 9;
 // From the emulated PC at the bottom to the program's shell, the hosts' services, the hosts
 // and the start on top. The programs' entries (main.cpp ...) stand on all of it.
 const std::map<std::string, int> kRank = {
-    {"platform", 0},         {"state", 1},       {"mouse_module", 2},       {"screen", 3},
-    {"settings", 4},         {"tools", 5},       {"files", 6},              {"shell", 7},
-    {"host/input", kService}, {"host/display", kService}, {"host/safety", kService},
-    {"host/scripts", kService}, {"host/pictures", kService}, {"host/user_files", kService},
-    {"host/headless", kAdapter}, {"host/sdl", kAdapter},  {"host/web", kAdapter},
+    {"platform", 0},
+    {"state", 1},
+    {"mouse_module", 2},
+    {"screen", 3},
+    {"settings", 4},
+    {"tools", 5},
+    {"files", 6},
+    {"shell", 7},
+    {"host/input", kService},
+    {"host/display", kService},
+    {"host/safety", kService},
+    {"host/scripts", kService},
+    {"host/pictures", kService},
+    {"host/user_files", kService},
+    {"host/headless", kAdapter},
+    {"host/sdl", kAdapter},
+    {"host/web", kAdapter},
     {"host/start", 10},
 };
 
@@ -30,7 +42,7 @@ const std::map<std::string, int> kRank = {
 std::string Unit(const std::string& path) {
   const size_t slash = path.find('/');
   if (slash == std::string::npos) return "";
-  const std::string top = path.substr(0, slash);
+  std::string top = path.substr(0, slash);
   if (top != "host") return top;
   const size_t next = path.find('/', slash + 1);
   return next == std::string::npos ? "host" : path.substr(0, next);
@@ -53,7 +65,8 @@ TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {
       std::smatch m;
       if (!std::regex_search(line, m, include)) continue;
       const std::string target = m[1];
-      const std::string where = rel + ":" + std::to_string(n) + ": " + line;
+      std::string where = rel;
+      where.append(":").append(std::to_string(n)).append(": ").append(line);
       if (target.rfind("SDL", 0) == 0) {
         EXPECT_EQ(unit, "host/sdl") << where << " (only src/host/sdl touches SDL)";
       }
@@ -77,7 +90,8 @@ TEST(Layers, NoSourceFileIsOverLongWithoutSayingWhy) {
   for (const char* folder : {"src", "tests", "tools", "fuzz", "bench"}) {
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(MALERIK_SOURCE_DIR) / folder)) {
       const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".js" && ext != ".mjs")) continue;
+      const bool source = ext == ".cpp" || ext == ".h" || ext == ".js" || ext == ".mjs";
+      if (!entry.is_regular_file() || !source) continue;
       if (entry.path().string().find("node_modules") != std::string::npos) continue;
       std::ifstream in(entry.path());
       std::string line, top;

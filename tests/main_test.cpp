@@ -274,7 +274,8 @@ TEST(CommandLine, TheModesOfNewFiles) {
   std::ofstream(dir / "s.txt") << Save(print + "wait 20\n", "hus", scratch) << "wait 20\n";
   const std::string in = "cd '" + dir.string() + "' && umask 027 && '" + MALERIK_BUILD_DIR;
   ASSERT_EQ(std::system((in + "/malerik' --headless --script s.txt --print-pages sider 2>/dev/null; "
-                              "[ $? -eq 3 ]").c_str()),
+                              "[ $? -eq 3 ]")
+                            .c_str()),
             0);
   ASSERT_EQ(std::system((in + "/malerik-convert' hus.tgn hus.png").c_str()), 0);
   EXPECT_EQ(ModeOf(dir / "hus.tgn"), 0640u) << "a saved picture";

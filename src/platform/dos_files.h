@@ -83,8 +83,8 @@ class DosFiles {
  private:
   struct OpenFile {
     int fd = -1;
-    fs::path temp;    // a replacement being written
-    fs::path target;  // where it goes on Commit
+    fs::path temp;      // a replacement being written
+    fs::path target;    // where it goes on Commit
     uint64_t read = 0;  // bytes read so far
   };
   int NewHandle(OpenFile f);

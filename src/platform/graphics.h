@@ -3,7 +3,6 @@
 // the screen, so no operation writes outside it whatever it is given.
 #pragma once
 
-#include <array>
 #include <algorithm>
 #include <array>
 #include <cstdint>

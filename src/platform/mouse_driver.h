@@ -18,8 +18,8 @@ class MouseDriver {
   // Int 33h function 0: reset driver and read status. Returns AX (FFFFh: installed); the
   // number of buttons goes to buttons.
   uint16_t Reset(uint16_t* buttons = nullptr);
-  void ShowCursor();                                                            // function 1
-  void HideCursor();                                                            // function 2
+  void ShowCursor();  // function 1
+  void HideCursor();  // function 2
   // Function 3, a poll. `keeps` tells the host which register the caller goes on to use (the
   // real interrupt answers all three alike; the answer does not depend on it).
   void GetPositionAndButtons(uint16_t& bx, uint16_t& cx, uint16_t& dx,

@@ -18,7 +18,6 @@
 
 namespace random_session {
 
-
 inline long ResidentKb() {
   std::ifstream in("/proc/self/status");
   for (std::string line; std::getline(in, line);) {

@@ -1,6 +1,8 @@
 // A long seeded session of random moves, presses and keys over every menu and tool must run
 // to its end without a crash or a sanitizer report, end cleanly by "(Slut)", and not grow in
 // memory with its length.
+#include "shell/random_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <random>
 
 #include "harness.h"
-#include "shell/random_session.h"
 
 namespace {
 

@@ -16,8 +16,8 @@ class Pacing {
   // reaches the program, this many polls go by without waiting: the program's loops count
   // polls to see a press and act on it (a dozen or so), and then wait for the next input
   // like everyone else, so that a drag costs a wake-up an event, not one a millisecond.
-  static constexpr Clock::duration kIdleWait = std::chrono::seconds(5);
-  static constexpr int kBurstPolls = 64;
+  static constexpr Clock::duration kIdleWait = std::chrono::seconds(60);
+  static constexpr int kBurstPolls = 24;
   // A frame that falls due is taken at the next change of the screen, in the middle of the
   // program's drawing and removing a figure, so that a rubber band is seen; a screen that
   // stays as it is (the program waits for input) is taken after this many polls, or at the

@@ -112,7 +112,7 @@ void SessionLog::Write(long long poll, const std::function<std::string(SessionFi
 
 void SessionLog::Input(long long poll, const ScriptLine& line) {
   const std::string text = line.Text();
-  Write(poll, [&](SessionFile&) { return text; });
+  Write(poll, [&](SessionFile&) -> const std::string& { return text; });
 }
 
 void SessionLog::Action(long long poll, const HostAction& action) {
@@ -147,7 +147,9 @@ bool IsJournalName(const std::string& n) {
 
 // session-20261224T021548.123Z-001.txt: the names this version makes. Older versions named
 // journals by local time, which is no order; they sort before these, among themselves by name.
-bool IsUtcName(const std::string& n) { return n.size() > 24 && n[16] == 'T' && n.find('Z') != std::string::npos; }
+bool IsUtcName(const std::string& n) {
+  return n.size() > 24 && n[16] == 'T' && n.find('Z') != std::string::npos;
+}
 
 // A session still running holds a lock on its journal.
 bool Live(const fs::path& p) {
@@ -351,10 +353,10 @@ std::function<std::optional<ScriptLine>()> Lines(const Resumable& r,
     if (bad) bad({0, r.path.string() + " " + why});
     return [] { return std::optional<ScriptLine>(); };
   }
-  auto next = ReadScriptLines(std::make_unique<FdStream>(fd, kMaxBytes), cut);
+  auto next = ReadScriptLines(std::make_unique<FdStream>(fd, kMaxBytes), std::move(cut));
   const int stopAt = r.stopAt;
   bool done = false;
-  return [next, stopAt, bad, done]() mutable -> std::optional<ScriptLine> {
+  return [next, stopAt, bad = std::move(bad), done]() mutable -> std::optional<ScriptLine> {
     if (done) return std::nullopt;
     try {
       std::optional<ScriptLine> l = next();

@@ -133,7 +133,9 @@ void Halve(const std::vector<uint8_t>& raw, std::vector<uint8_t>& out) {
     const size_t n = Get16(&raw[i + 4]);
     out.insert(out.end(), raw.begin() + long(i), raw.begin() + long(i + kHead));
     const uint8_t* d = &raw[i + kHead];
-    for (size_t k = 0; k < n; k += 2) out.push_back(uint8_t((d[k] & 15) | (k + 1 < n ? (d[k + 1] & 15) << 4 : 0)));
+    for (size_t k = 0; k < n; k += 2) {
+      out.push_back(uint8_t((d[k] & 15) | (k + 1 < n ? (d[k + 1] & 15) << 4 : 0)));
+    }
     i += kHead + n;
   }
 }

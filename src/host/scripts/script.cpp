@@ -49,10 +49,11 @@ std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> li
 }
 
 std::function<std::optional<ScriptLine>()> ReadScriptLines(
-    std::unique_ptr<std::istream> in, std::function<void(int lineNumber, const std::string& text)> cutLastLine) {
+    std::unique_ptr<std::istream> in,
+    std::function<void(int lineNumber, const std::string& text)> cutLastLine) {
   std::shared_ptr<std::istream> stream(std::move(in));
   int n = 0;
-  return [stream, n, cutLastLine]() mutable -> std::optional<ScriptLine> {
+  return [stream, n, cutLastLine = std::move(cutLastLine)]() mutable -> std::optional<ScriptLine> {
     std::streambuf* buf = stream->rdbuf();
     for (;;) {
       // One line, read a byte at a time up to its end: a stream without line ends

@@ -46,4 +46,5 @@ constexpr size_t kMaxScriptLine = 65536;
 // With cutLastLine, a last line without its line end (a journal cut off by a crash) is not
 // read but handed to it, with its number; the script ends before it.
 std::function<std::optional<ScriptLine>()> ReadScriptLines(
-    std::unique_ptr<std::istream> in, std::function<void(int lineNumber, const std::string& text)> cutLastLine = {});
+    std::unique_ptr<std::istream> in,
+    std::function<void(int lineNumber, const std::string& text)> cutLastLine = {});

@@ -13,8 +13,8 @@ class SessionLog;
 struct WindowOptions {
   int scale = 0;  // 0: the largest that fits the display
   bool fullscreen = false;
-  SafetyNet* net = nullptr;             // undo, redo and pictures opened; needed
-  SessionLog* log = nullptr;            // where the session's input is written, or nothing
+  SafetyNet* net = nullptr;              // undo, redo and pictures opened; needed
+  SessionLog* log = nullptr;             // where the session's input is written, or nothing
   std::unique_ptr<ScriptPlayer> replay;  // a journal to replay first, at full speed, and go on from
 };
 

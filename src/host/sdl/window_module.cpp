@@ -3,6 +3,7 @@
 #include "host/scripts/script_player.h"
 #include "host/sdl/sdl_host.h"
 
-extern "C" __attribute__((visibility("default"))) WindowHost* malerik_make_window_host(WindowOptions* options) {
+extern "C" __attribute__((visibility("default"))) WindowHost* malerik_make_window_host(
+    WindowOptions* options) {
   return new SdlHost(std::move(*options));
 }

@@ -20,7 +20,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 CLI::Option* Flag(CLI::App& app, const std::string& names, bool& value) {
-  return app.add_flag(names, value)->disable_flag_override()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  return app.add_flag(names, value)
+      ->disable_flag_override()
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 CLI::Validator WholeNumber(long lo, long hi) {
@@ -61,7 +63,9 @@ int Parse(CLI::App& app, int argc, char** argv) {
     std::string what = e.what();
     // CLI11 names a flag given a value by its long name, without the dashes.
     const std::string override = " was given a disallowed flag override";
-    if (EndsWith(what, override)) what = "--" + what.substr(0, what.size() - override.size()) + " takes no value";
+    if (EndsWith(what, override)) {
+      what = "--" + what.substr(0, what.size() - override.size()) + " takes no value";
+    }
     // "--scale: 1 required N missing", "--printer: needs a path": the option, then what it needs.
     const size_t colon = what.find(": ");
     if (what.rfind("--", 0) == 0 && colon != std::string::npos) {
@@ -98,7 +102,8 @@ int Answer(const CLI::App& app, const std::string& text) {
   if (given > 1) return UsageError(app, "--help and --version take no other arguments");
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(),
+                 std::strerror(errno));
     return 1;
   }
   return 0;

@@ -27,8 +27,9 @@ std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec).parent_path();
   std::string why;
-  for (const fs::path& candidate : {exe / "malerik-window.so", exe.parent_path() / MALERIK_MODULE_DIR / "malerik-window.so",
-                                    fs::path(MALERIK_MODULE_FULL_DIR) / "malerik-window.so"}) {
+  for (const fs::path& candidate :
+       {exe / "malerik-window.so", exe.parent_path() / MALERIK_MODULE_DIR / "malerik-window.so",
+        fs::path(MALERIK_MODULE_FULL_DIR) / "malerik-window.so"}) {
     if (!fs::exists(candidate, ec)) continue;
     // Lazily: SDL brings some forty libraries, of which the window uses a few functions.
     void* module = dlopen(candidate.c_str(), RTLD_LAZY | RTLD_LOCAL);

@@ -30,7 +30,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n) {
 fs::path WriteNewNumbered(const fs::path& dir, const std::function<std::string(int)>& name,
                           const std::vector<uint8_t>& bytes, unsigned mode, std::string& error) {
   for (int n = 1; n < 100000; ++n) {
-    const fs::path path = dir / name(n);
+    fs::path path = dir / name(n);
     int fd = CreateExclusive(path, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) {

@@ -21,7 +21,8 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t n);
 // Writes bytes as a new file under the first name that name(n) gives, for n = 1, 2, ..., that
 // is free, created exclusively; removed again when writing fails. The path written, or empty
 // with a message.
-std::filesystem::path WriteNewNumbered(const std::filesystem::path& dir, const std::function<std::string(int)>& name,
+std::filesystem::path WriteNewNumbered(const std::filesystem::path& dir,
+                                       const std::function<std::string(int)>& name,
                                        const std::vector<uint8_t>& bytes, unsigned mode, std::string& error);
 
 // A directory of the user's own: created with mode 0700 where it is new (and its parents as

@@ -164,7 +164,9 @@ class PageCommands {
 };
 
 PrintedPages::PrintedPages(Machine& m, PageOptions options)
-    : m_(m), options_(std::move(options)), commands_(std::make_unique<PageCommands>(options_.timeoutSeconds)) {}
+    : m_(m),
+      options_(std::move(options)),
+      commands_(std::make_unique<PageCommands>(options_.timeoutSeconds)) {}
 
 PrintedPages::~PrintedPages() = default;
 

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/input/input_scheduler.h"
 #include "host/display/frame.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
+#include "host/input/input_scheduler.h"
 #include "host/safety/safety_net.h"
 #include "platform/host.h"
 

@@ -38,8 +38,13 @@ std::string Drawing(int x) {
 // The lines --resume replays, as text.
 std::string Replayed(const journals::Resumable& r, std::string* said = nullptr) {
   auto next = journals::Lines(
-      r, [&](int n, const std::string& t) { if (said) *said += "cut " + std::to_string(n) + ": " + t + "\n"; },
-      [&](const ScriptError& e) { if (said) *said += "bad " + std::to_string(e.lineNumber) + ": " + e.message + "\n"; });
+      r,
+      [&](int n, const std::string& t) {
+        if (said) *said += "cut " + std::to_string(n) + ": " + t + "\n";
+      },
+      [&](const ScriptError& e) {
+        if (said) *said += "bad " + std::to_string(e.lineNumber) + ": " + e.message + "\n";
+      });
   std::string out;
   while (auto l = next()) out += l->Text() + "\n";
   return out;
@@ -55,7 +60,11 @@ class WithTimeZone {
     tzset();
   }
   ~WithTimeZone() {
-    if (had_) setenv("TZ", old_.c_str(), 1); else unsetenv("TZ");
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
     tzset();
   }
 
@@ -91,12 +100,15 @@ TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
   std::vector<fs::path> made;
   {
     WithTimeZone east("Etc/GMT-10");
-    for (int i = 0; i < 10; ++i) made.push_back(Journal(dir, kNoon + std::chrono::seconds(i), Drawing(10 + i)));
+    for (int i = 0; i < 10; ++i) {
+      made.push_back(Journal(dir, kNoon + std::chrono::seconds(i), Drawing(10 + i)));
+    }
   }
   {
     WithTimeZone utc("UTC");
     for (int i = 0; i < 2; ++i) {
-      made.push_back(Journal(dir, kNoon + std::chrono::hours(1) + std::chrono::milliseconds(i), Drawing(50 + i)));
+      made.push_back(
+          Journal(dir, kNoon + std::chrono::hours(1) + std::chrono::milliseconds(i), Drawing(50 + i)));
     }
   }
   std::vector<fs::path> kept = journals::List(dir);
@@ -117,7 +129,8 @@ TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
 TEST(Journals, ResumeTakesTheNewestThatHoldsADrawing) {
   fs::path dir = TempDir() / "malerik";
   fs::path drawn = Journal(dir, kNoon, Drawing(100));
-  fs::path empty = Journal(dir, kNoon + std::chrono::seconds(1), "wait 5\nmove 1 1\n# the window was closed\n");
+  fs::path empty =
+      Journal(dir, kNoon + std::chrono::seconds(1), "wait 5\nmove 1 1\n# the window was closed\n");
   (void)empty;
   std::vector<std::string> notes;
   auto r = journals::FindResumable(dir, notes);
@@ -128,13 +141,15 @@ TEST(Journals, ResumeTakesTheNewestThatHoldsADrawing) {
 
   // A session ended by "(Slut)" goes on from before the press that ended it (its last); one
   // ended by Ctrl-Break from before the break.
-  fs::path ended = Journal(dir, kNoon + std::chrono::seconds(2),
-                           Drawing(200) + "wait 40\nmove 20 473\nwait 9\npress left\nwait 3\n" +
-                               journals::kEndedMark + "\n");
+  fs::path ended = Journal(
+      dir, kNoon + std::chrono::seconds(2),
+      Drawing(200) + "wait 40\nmove 20 473\nwait 9\npress left\nwait 3\n" + journals::kEndedMark + "\n");
   r = journals::FindResumable(dir, notes);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->path, ended);
-  EXPECT_EQ(Replayed(*r), "wait 5\nmove 200 100\nwait 9\npress left\nwait 20\nrelease left\nwait 40\nmove 20 473\nwait 9\n");
+  EXPECT_EQ(
+      Replayed(*r),
+      "wait 5\nmove 200 100\nwait 9\npress left\nwait 20\nrelease left\nwait 40\nmove 20 473\nwait 9\n");
   fs::path broken = Journal(dir, kNoon + std::chrono::seconds(3),
                             Drawing(300) + "wait 4\nbreak\nwait 2\n" + journals::kBreakMark + "\n");
   r = journals::FindResumable(dir, notes);

@@ -25,8 +25,6 @@
 
 using namespace std::chrono_literals;
 
-
-
 inline bool Have(const char* tool) {
   return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }

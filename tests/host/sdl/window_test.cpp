@@ -172,7 +172,9 @@ TEST_P(WindowPlacement, FreehandFollowsTheHand) {
     return "mousemove " + At(sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.6 ";
   };
   // The title's OK, then "(Streg)", "(Frihånd)" and "(Menu)".
-  ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + "sleep 0.6 " + hand(160, 473) + hand(200, 473) + hand(20, 473)), 0);
+  ASSERT_EQ(
+      x->Run("xdotool " + hand(300, 340) + "sleep 0.6 " + hand(160, 473) + hand(200, 473) + hand(20, 473)),
+      0);
   const int x0 = 60, y0 = 60;
   std::string stroke = "mousemove " + At(x0, y0) + " mousedown 1 sleep 0.1 ";
   int t = 0;
@@ -190,8 +192,9 @@ TEST_P(WindowPlacement, FreehandFollowsTheHand) {
     if (seen[size_t(y0 + k) * 640 + size_t(x0 + k)] == 4) continue;
     if (++missed <= 5) where += " (" + std::to_string(x0 + k) + ", " + std::to_string(y0 + k) + ")";
   }
-  EXPECT_EQ(missed, 0) << p.name << " at scale " << scale << ": " << missed << " pixels of the path not drawn, first"
-                       << where << "; the window: " << KeepPng(dir / "stroke.png", seen);
+  EXPECT_EQ(missed, 0) << p.name << " at scale " << scale << ": " << missed
+                       << " pixels of the path not drawn, first" << where
+                       << "; the window: " << KeepPng(dir / "stroke.png", seen);
   x->Run("xdotool " + hand(20, 473));
   EXPECT_EQ(Exit(), 0) << p.name;
 }
@@ -317,7 +320,9 @@ TEST_F(Window, UndoScreenshotAndResume) {
   for (const auto& e : fs::directory_iterator(dir / "Pictures", ec)) {
     if (!e.is_symlink()) shot = e.path();
   }
-  for (int s = 0; s < 4; ++s) EXPECT_FALSE(fs::exists(dir / ("victim-" + std::to_string(s)))) << planted[size_t(s)];
+  for (int s = 0; s < 4; ++s) {
+    EXPECT_FALSE(fs::exists(dir / ("victim-" + std::to_string(s)))) << planted[size_t(s)];
+  }
   ASSERT_FALSE(shot.empty()) << "no screenshot in " << (dir / "Pictures");
   EXPECT_EQ(shot.filename().string().rfind("malerik-", 0), 0u);
   RgbImage image;

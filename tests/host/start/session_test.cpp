@@ -26,8 +26,9 @@ std::vector<fs::path> Journals(const fs::path& dir) { return journals::List(dir 
 void PlantJournal(const fs::path& dir, const std::string& name, const std::string& lines,
                   const std::string& after = "") {
   fs::create_directories(dir / "state" / "malerik");
-  std::ofstream(dir / "state" / "malerik" / name) << journals::kHeader << lines << journals::kDrawnMark << "\n"
-                                                  << after;
+  std::ofstream(dir / "state" / "malerik" / name)
+      << journals::kHeader << lines << journals::kDrawnMark << "\n"
+      << after;
 }
 
 // Waits until `ready` or a few seconds have passed.
@@ -52,6 +53,7 @@ std::vector<uint8_t> CanvasOf(const RunResult& r) {
 TEST(Sessions, EightStartedTogetherKeepEightJournals) {
   fs::path dir = TempDir();
   std::vector<pid_t> running;
+  running.reserve(8);
   for (int i = 0; i < 8; ++i) running.push_back(Launch({}, dir, kDummy));
   ASSERT_TRUE(Eventually([&] { return Journals(dir).size() == 8; })) << Journals(dir).size() << " journals";
   std::this_thread::sleep_for(200ms);
@@ -86,7 +88,8 @@ TEST(Sessions, ResumeOfASessionTheProgramEnded) {
   const RunResult resumed = RunScript(ReadText(all.back()) + "wait 100\n");
   EXPECT_EQ(FirstDifference(CanvasOf(resumed), CanvasOf(RunScript(drawing + "wait 100\n")), 626), "")
       << "the resumed session's journal replays to the drawing";
-  EXPECT_NE(ReadText(dir / "stderr.txt").find("not saved; malerik --resume brings it back"), std::string::npos)
+  EXPECT_NE(ReadText(dir / "stderr.txt").find("not saved; malerik --resume brings it back"),
+            std::string::npos)
       << ReadText(dir / "stderr.txt");
 }
 
@@ -126,12 +129,16 @@ TEST(Sessions, AFullStateDirectoryMakesNoFalsePromise) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small filesystem";
   fs::path dir = TempDir();
   fs::create_directories(dir / "state");
-  if (std::system(("mount -t tmpfs -o size=64k none '" + (dir / "state").string() + "' 2>/dev/null").c_str()) != 0) {
+  if (std::system(
+          ("mount -t tmpfs -o size=64k none '" + (dir / "state").string() + "' 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "cannot mount tmpfs here";
   }
   PlantJournal(dir, "session-20261224T000000.000Z-001.txt", Picture() + "wait 50\n");
   // (dd fails when the disk is full, as it is meant to.)
-  EXPECT_NE(std::system(("dd if=/dev/zero of='" + (dir / "state" / "filler").string() + "' bs=4k 2>/dev/null").c_str()), 0);
+  EXPECT_NE(
+      std::system(
+          ("dd if=/dev/zero of='" + (dir / "state" / "filler").string() + "' bs=4k 2>/dev/null").c_str()),
+      0);
   pid_t p = Launch({"--resume"}, dir, kDummy);
   std::this_thread::sleep_for(1500ms);
   kill(p, SIGTERM);
@@ -166,12 +173,14 @@ TEST(Sessions, APrintCommandThatHangsNeverHoldsTheProgram) {
     std::vector<std::string> args;
   };
   std::ofstream(dir / "print.txt") << print << "wait 100000000\n";
-  for (const Way& w : {Way{"window", {"--resume", "--print-command", (dir / "hang.sh").string()}},
-                       Way{"headless",
-                           {"--headless", "--script", "print.txt", "--print-command", (dir / "hang.sh").string()}}}) {
+  for (const Way& w :
+       {Way{"window", {"--resume", "--print-command", (dir / "hang.sh").string()}},
+        Way{"headless",
+            {"--headless", "--script", "print.txt", "--print-command", (dir / "hang.sh").string()}}}) {
     fs::remove(dir / "child.pid");
     pid_t p = Launch(w.args, dir, kDummy);
-    ASSERT_TRUE(Eventually([&] { return !ReadText(dir / "child.pid").empty(); })) << w.name << ": no command ran";
+    ASSERT_TRUE(Eventually([&] { return !ReadText(dir / "child.pid").empty(); }))
+        << w.name << ": no command ran";
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(WaitExit(p, 0ms), -1) << w.name;
     const auto asked = std::chrono::steady_clock::now();

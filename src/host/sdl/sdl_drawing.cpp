@@ -1,0 +1,209 @@
+// The window host's drawing and its own services: the frames shown in the window, the
+// title, the icon, screenshots and pictures dropped on the window.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "host/display/icon.h"
+#include "host/pictures/picture_files.h"
+#include "host/pictures/png_image.h"
+#include "host/safety/journal.h"
+#include "host/safety/safety_net.h"
+#include "host/sdl/sdl_host.h"
+#include "host/user_files/new_file.h"
+#include "host/user_files/user_dirs.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+
+namespace fs = std::filesystem;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int Millis(std::chrono::steady_clock::duration d) {
+  return int(std::chrono::ceil<std::chrono::milliseconds>(d).count());
+}
+
+}  // namespace
+
+void SdlHost::SetIcon() {
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormat(0, 2 * kIconSize, 2 * kIconSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int y = 0; y < 2 * kIconSize; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+    for (int x = 0; x < 2 * kIconSize; ++x) {
+      int c = IconPixel(x / 2, y / 2);
+      row[x] = c < 0 ? 0
+                     : 0xFF000000u | uint32_t(kPalette[size_t(c)].r) << 16 |
+                           uint32_t(kPalette[size_t(c)].g) << 8 | kPalette[size_t(c)].b;
+    }
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlHost::Title(const std::string& text) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, text.c_str());
+  titleUntil_ = Clock::now() + 4s;
+}
+
+// A journal that cannot be written: said once, and the title keeps saying how to keep the
+// drawing, since --resume cannot bring it back.
+void SdlHost::CheckJournal() {
+  if (journalWarned_ || !options_.log || options_.log->journal.Ok()) return;
+  journalWarned_ = true;
+  std::fprintf(stderr,
+               "malerik: the journal %s cannot be written (%s); malerik --resume cannot bring this session "
+               "back: save the drawing with (Gem)\n",
+               options_.log->journal.Path().c_str(), std::strerror(errno));
+  baseTitle_ = "Malerik (journalen kan ikke skrives: gem tegningen med (Gem))";
+  if (window_) SDL_SetWindowTitle(window_, baseTitle_.c_str());
+}
+
+void SdlHost::Open(const std::string& path) {
+  HostAction a{HostAction::Kind::Open, {}, path};
+  std::string error;
+  if (ReadPictureFile(path, a.canvas, error)) {
+    options_.net->Request(std::move(a));
+  } else {
+    std::fprintf(stderr, "malerik: %s\n", error.c_str());
+    Title("Malerik: " + error);
+  }
+}
+
+// The screen without the pointer as a PNG in the user's pictures directory; the title says
+// where for a few seconds.
+void SdlHost::Screenshot() {
+  if (!machine_) return;
+  std::string error;
+  fs::path dir = PicturesDirectory();
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::time_t t = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+  std::vector<uint8_t> png;
+  fs::path file;
+  if (EncodePalettePng(machine_->graphics.Pixels(), Graphics::kWidth, Graphics::kHeight, png, error)) {
+    file = WriteNewNumbered(
+        dir,
+        [&](int n) {
+          std::string name = std::string("malerik-") + stamp;
+          if (n > 1) name.append("-").append(std::to_string(n));
+          return name + ".png";
+        },
+        png, NewFileMode(), error);
+  }
+  if (!file.empty()) {
+    Title("Malerik: " + file.string());
+  } else {
+    std::fprintf(stderr, "malerik: %s\n", error.c_str());
+    Title("Malerik: " + error);
+  }
+}
+
+Letterbox SdlHost::Box() const {
+  int pw = Graphics::kWidth, ph = Graphics::kHeight, ww = 0, wh = 0;
+  if (window_) {
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    SDL_GetWindowSize(window_, &ww, &wh);
+  }
+  return Letterbox::For(pw, ph, ww, wh);
+}
+
+void SdlHost::Snapshot() {
+  if (!machine_) return;
+  frames_.Take(*machine_);
+  pacing_.Taken();
+}
+
+void SdlHost::ScreenChanged() {
+  if (pacing_.ChangeTakesFrame(Clock::now())) Snapshot();
+}
+
+void SdlHost::PresentIfDue(bool atPoll, Clock::time_point now) {
+  if (pacing_.FrameDue(now, atPoll)) Snapshot();
+  if (pacing_.pending) Present(now);
+}
+
+void SdlHost::GlyphDrawn() {
+  if (!window_ || options_.replay) return;
+  auto until = pacing_.GlyphDrawn(Clock::now());
+  if (!until) return;
+  // The window stays responsive while the row is redrawn and shows it as it grows. What
+  // arrives meanwhile reaches the program at its next poll, as every event does.
+  for (auto now = Clock::now(); now < *until; now = Clock::now()) {
+    PresentIfDue(false, now);
+    auto wait = pacing_.PaceWait(now, *until);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, std::max(1, Millis(wait) - 1))) Receive(e);
+    while (SDL_PollEvent(&e)) Receive(e);
+  }
+}
+
+void SdlHost::PointerPlaced(int x, int y) {
+  // Only the program moves the system's pointer: where it puts its own. (Not while a journal
+  // replays: the moves it made are in the journal.)
+  if (!window_ || options_.replay) return;
+  int wx, wy;
+  Box().ToWindow(x, y, wx, wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+void SdlHost::ToggleFullscreen() {
+  if (!window_) return;
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  forceShow_ = true;
+  pacing_.dirty = true;
+}
+
+void SdlHost::Present(Clock::time_point now) {
+  pacing_.Shown(now);
+  SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!surface || surface->format->BytesPerPixel != 4) return;
+  const int w = Graphics::kWidth;
+  // The rows and columns that differ from the frame shown, or all of them.
+  const bool whole = forceShow_;
+  if (whole) frames_.Reset();
+  forceShow_ = false;
+  const FrameRect changed = frames_.Show();
+  if (changed.Empty()) return;  // the same frame again
+  const int top = changed.top, bottom = changed.bottom, left = changed.left, right = changed.right;
+  Letterbox box = Box();
+  const int s = box.scale;
+  if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  uint32_t colour[16];
+  for (size_t i = 0; i < 16; ++i) {
+    colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+  }
+  // Clipped to the surface, in case the window is smaller than the screen.
+  int maxX = std::min(right, (surface->w - box.left) / s - 1),
+      maxY = std::min(bottom, (surface->h - box.top) / s - 1);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int y = top; y <= maxY; ++y) {
+    const uint8_t* src = frames_.Taken().data() + size_t(y) * w;
+    auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                              size_t(box.top + y * s) * size_t(surface->pitch)) +
+                  box.left;
+    for (int x = left; x <= maxX; ++x) std::fill_n(first + x * s, s, colour[src[x] & 15]);
+    for (int k = 1; k < s; ++k) {
+      auto* row =
+          reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(first) + size_t(k) * size_t(surface->pitch));
+      std::memcpy(row + left * s, first + left * s, size_t(maxX - left + 1) * size_t(s) * 4);
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_Rect r{box.left + left * s, box.top + top * s, (right - left + 1) * s, (bottom - top + 1) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+  }
+}
