@@ -1,6 +1,8 @@
 // The page's entry: the program over the page host, C: in the browser's storage, D: the data
-// files that come with the page. With a script (the page's ?script= address, for tests) it
-// runs headless as `malerik --headless --script` does and leaves what it wrote in the page.
+// files that come with the page, and a journal of the session that "Genoptag" brings back
+// (--resume). With a script (the page's ?script= address, for tests) it runs headless as
+// `malerik --headless --script` does and leaves what it wrote in the page.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +10,9 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/safety/journal.h"
+#include "host/safety/safety_net.h"
+#include "host/scripts/script_player.h"
 #include "host/user_files/printed_pages.h"
 #include "host/web/web_host.h"
 #include "platform/machine.h"
@@ -15,26 +20,52 @@
 
 namespace fs = std::filesystem;
 
+// What the page asks of the session (page_bridge.cpp).
+void PageSessionStarted(const SafetyNet* net, const SessionLog* log, bool resumable);
+
+namespace {
+
+int RunScript(const std::string& script) {
+  // As `malerik --headless --script FILE` in a fresh working directory: the same run.
+  fs::create_directories("/work");
+  fs::current_path("/work");
+  HeadlessHost host(ReadScriptLines(std::make_unique<std::ifstream>(script, std::ios::binary)), script);
+  host.echoConsole = true;
+  Machine machine(host);
+  machine.dos.MapDrive('C', "/work");
+  machine.dos.MapDrive('D', "/data");
+  int code = RunMalerik();
+  PageEnded(code);
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 2 && args[0] == "--script") {
-    // As `malerik --headless --script FILE` in a fresh working directory: the same run.
-    fs::create_directories("/work");
-    fs::current_path("/work");
-    HeadlessHost host(ReadScriptLines(std::make_unique<std::ifstream>(args[1], std::ios::binary)), args[1]);
-    host.echoConsole = true;
-    Machine machine(host);
-    machine.dos.MapDrive('C', "/work");
-    machine.dos.MapDrive('D', "/data");
-    int code = RunMalerik();
-    PageEnded(code);
-    return code;
-  }
-  const fs::path driveC = kPageDriveC, printerDir = kPagePrinterDir;
+  if (args.size() == 2 && args[0] == "--script") return RunScript(args[1]);
+  const bool resume = args.size() == 1 && args[0] == "--resume";
+  const fs::path driveC = kPageDriveC, printerDir = kPagePrinterDir, journalDir = kPageJournalDir;
   std::error_code ec;
   fs::create_directories(driveC, ec);
   fs::create_directories(printerDir, ec);
-  WebHost host;
+  fs::create_directories(journalDir, ec);
+
+  // The journals the page brought back from the browser's storage: the newest with a
+  // drawing is what "Genoptag" resumes.
+  std::vector<std::string> notes;
+  std::optional<journals::Resumable> last = journals::FindResumable(journalDir, notes);
+  std::unique_ptr<ScriptPlayer> replay;
+  if (resume && last) {
+    replay = std::make_unique<ScriptPlayer>(journals::Lines(*last, {}, {}), last->path.string());
+  }
+  SafetyNet net;
+  SessionLog log;
+  std::string error;
+  journals::Create(journalDir, std::chrono::system_clock::now(), log.journal, error);
+  PageSessionStarted(&net, &log, last.has_value() && !resume);
+
+  WebHost host(&net, &log, std::move(replay));
   Machine machine(host);
   machine.dos.MapDrive('C', driveC);
   machine.dos.MapDrive('D', "/data");
@@ -45,7 +76,9 @@ int main(int argc, char** argv) {
     return (*pages)();
   });
   int code = RunMalerik();
-  host.Net().Finish(machine);
+  log.Ended(code);
+  net.Finish(machine);
+  log.Flush();
   PageEnded(code);
   return code;
 }

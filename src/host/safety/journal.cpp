@@ -131,6 +131,11 @@ void SessionLog::Comment(const std::string& text) {
   }
 }
 
+void SessionLog::Ended(int code) {
+  if (code == 0) journal.Line(journals::kEndedMark);
+  if (code == 255) journal.Line(journals::kBreakMark);
+}
+
 void SessionLog::Flush() {
   recording.Flush();
   journal.Flush();

@@ -74,6 +74,9 @@ class SessionLog {
   void Action(long long poll, const HostAction& action);
   // A comment, written at once.
   void Comment(const std::string& text);
+  // How the program ended itself (its exit status): "(Slut)" and Ctrl-Break are noted, so
+  // that a resume goes on from before them.
+  void Ended(int code);
   void FlushIfDue(Clock::time_point now) { journal.FlushIfDue(now); }
   std::optional<Clock::duration> FlushDueIn(Clock::time_point now) const { return journal.FlushDueIn(now); }
   void Flush();

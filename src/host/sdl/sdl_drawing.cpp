@@ -56,8 +56,7 @@ void SdlHost::Title(const std::string& text) {
 // A journal that cannot be written: said once, and the title keeps saying how to keep the
 // drawing, since --resume cannot bring it back.
 void SdlHost::CheckJournal() {
-  if (journalWarned_ || !options_.log || options_.log->journal.Ok()) return;
-  journalWarned_ = true;
+  if (!session_.JournalJustFailed()) return;
   std::fprintf(stderr,
                "malerik: the journal %s cannot be written (%s); malerik --resume cannot bring this session "
                "back: save the drawing with (Gem)\n",
@@ -133,7 +132,7 @@ void SdlHost::PresentIfDue(bool atPoll, Clock::time_point now) {
 }
 
 void SdlHost::GlyphDrawn() {
-  if (!window_ || options_.replay) return;
+  if (!window_ || session_.Replaying()) return;
   auto until = pacing_.GlyphDrawn(Clock::now());
   if (!until) return;
   // The window stays responsive while the row is redrawn and shows it as it grows. What
@@ -150,7 +149,7 @@ void SdlHost::GlyphDrawn() {
 void SdlHost::PointerPlaced(int x, int y) {
   // Only the program moves the system's pointer: where it puts its own. (Not while a journal
   // replays: the moves it made are in the journal.)
-  if (!window_ || options_.replay) return;
+  if (!window_ || session_.Replaying()) return;
   int wx, wy;
   Box().ToWindow(x, y, wx, wy);
   SDL_WarpMouseInWindow(window_, wx, wy);

@@ -59,21 +59,9 @@ std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
   return std::make_unique<SdlHost>(std::move(options));
 }
 
-SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)) {
-  if (options_.log && !options_.log->journal.IsOpen()) {
-    baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
-    journalWarned_ = true;
-  }
-  if (options_.replay) {
-    // The old session's lines go into this session's journal as they reach the program;
-    // pictures and undo as they are carried out. A cut or bad line never comes along.
-    options_.replay->onApplied = [this](const ScriptLine& l) {
-      if (options_.log && l.kind != ScriptLine::Open && l.kind != ScriptLine::Undo &&
-          l.kind != ScriptLine::Redo) {
-        options_.log->Input(input_.Polls(), l);
-      }
-    };
-  }
+SdlHost::SdlHost(WindowOptions options)
+    : options_(std::move(options)), session_(options_.net, options_.log, std::move(options_.replay)) {
+  if (options_.log && !options_.log->journal.IsOpen()) baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
 }
 
 SdlHost::~SdlHost() {
@@ -264,25 +252,18 @@ void SdlHost::Deliver(const InputEvent& e) {
   if (!machine_) return;
   if (e.kind == InputEvent::Kind::Quit) {
     endedByHost_ = true;
-    if (options_.log) options_.log->Comment("# the window was closed");
+    session_.Note("# the window was closed");
     throw ProgramEnd{0};
   }
   // The program's loops count polls: they keep coming quickly while it takes the input in.
   pacing_.InputCame();
-  std::optional<ScriptLine> line = DeliverInput(*machine_, *options_.net, e);
-  if (line && options_.log) options_.log->Input(input_.Polls(), *line);
+  session_.Deliver(*machine_, e, input_.Polls());
 }
 
 // What the net carried out, after the poll's input, goes into the session's files.
 void SdlHost::AfterInput(PollKind kind) {
   if (!machine_) return;
-  std::vector<HostAction> done = options_.net->AtPoll(kind, *machine_);
-  if (!options_.log) return;
-  for (const HostAction& a : done) options_.log->Action(input_.Polls(), a);
-  if (!drawnMarked_ && options_.net->Changes() > 0) {
-    drawnMarked_ = true;
-    options_.log->journal.Line(journals::kDrawnMark);
-  }
+  session_.AfterInput(*machine_, kind, input_.Polls());
   CheckJournal();
 }
 
@@ -322,7 +303,7 @@ void SdlHost::Pump(Clock::duration wait) {
 void SdlHost::BeforePoll(PollKind kind) {
   if (EndRequested()) {
     endedByHost_ = true;
-    if (options_.log) options_.log->Comment("# ended by a signal");
+    session_.Note("# ended by a signal");
     throw ProgramEnd{0};
   }
   auto now = Clock::now();
@@ -331,11 +312,11 @@ void SdlHost::BeforePoll(PollKind kind) {
     SDL_SetWindowTitle(window_, baseTitle_.c_str());
     titleUntil_ = {};
   }
-  if (options_.replay) {
+  if (session_.Replaying()) {
     // Resuming: the old session's input at full speed, nothing live until it is all in.
     input_.Poll();
-    if (machine_ && options_.replay->BeforePoll(*machine_, *options_.net)) {
-      AfterInput(kind);
+    if (machine_ && session_.Replay(*machine_, kind, input_.Polls())) {
+      CheckJournal();
       return;
     }
     EndReplay();
@@ -358,7 +339,6 @@ void SdlHost::BeforePoll(PollKind kind) {
 }
 
 void SdlHost::EndReplay() {
-  options_.replay.reset();
   // What the window system sent meanwhile is not this session's input; the system's pointer
   // goes where the program's now is.
   SDL_PumpEvents();

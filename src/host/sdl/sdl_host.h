@@ -12,6 +12,7 @@
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
+#include "host/safety/live_session.h"
 #include "host/sdl/window_host.h"
 
 struct SDL_Window;
@@ -67,8 +68,7 @@ class SdlHost : public WindowHost {
   Clock::time_point titleUntil_{};
   Clock::time_point lastPump_{};
   std::string baseTitle_ = "Malerik";
-  bool journalWarned_ = false;
-  bool drawnMarked_ = false;
+  LiveSession session_;
   bool endedByHost_ = false;
   int xFd_ = -1;            // the X connection, when the window is an X one
   int wake_[2] = {-1, -1};  // written by a signal that ends the run

@@ -191,8 +191,7 @@ int StartMalerik(const StartOptions& o) {
 
   // How the program ended, for a later resume: it goes on from before the press of "(Slut)"
   // or the Ctrl-Break.
-  if (!interrupted && code == 0) log.journal.Line(journals::kEndedMark);
-  if (!interrupted && code == 255) log.journal.Line(journals::kBreakMark);
+  if (!interrupted) log.Ended(code);
   net->Finish(machine);
   log.Flush();
   if (log.recording.IsOpen() && !log.recording.Ok()) {

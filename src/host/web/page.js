@@ -1,16 +1,20 @@
-// The page around the program: it forwards the mouse and the keyboard, shows the frames the
-// host hands over, keeps C: in IndexedDB, and moves pictures in and out.
+// The page around the program: it forwards the mouse, the pen, touch and the keyboard, shows
+// the frames the host hands over, keeps C: in the browser (storage.js), moves pictures in and
+// out, asks before a drawing not saved is left, and offers to resume the last session.
 (function () {
   'use strict';
-  var W = 640, H = 480, CANVAS_W = 626, CANVAS_H = 421;
-  var STORE = '/persist', DRIVE_C = STORE + '/c', PRINTER = STORE + '/printer';
+  var W = 640, H = 480, CANVAS_W = 626, CANVAS_H = 421, PICTURE_BYTES = 527092, MAX_SIDE = 4096;
+  var STORE = '/persist', DRIVE_C = STORE + '/c', PRINTER = STORE + '/printer', JOURNALS = '/journal';
   var params = new URLSearchParams(location.search);
   var script = params.get('script');
   var $ = function (id) { return document.getElementById(id); };
   var stage = $('stage'), screen = $('screen'), ctx = screen.getContext('2d');
-  var running = false, syncing = false, syncAgain = false, failures = 0;
+  var running = false, storing = null, storeAgain = false;
 
   function status(text) { $('status').textContent = text; }
+  function enable(on) {
+    document.querySelectorAll('[data-needs-program]').forEach(function (b) { b.disabled = !on; });
+  }
 
   // Calls the program's side directly: ccall takes a call made while the program sleeps in
   // a poll for one that sleeps itself, and answers with a promise.
@@ -51,39 +55,51 @@
     c.toBlob(function (blob) { download(blob, name); }, 'image/png');
   }
 
+  // C: and the printer's files go to the browser; one store at a time, and one more when
+  // something changed meanwhile. The promise ends when what was there at the call is stored.
+  function store() {
+    if (script) return Promise.resolve();
+    if (storing) {
+      storeAgain = true;
+      return storing.then(store);
+    }
+    storing = MalerikStorage.store(FS, STORE).catch(function (e) {
+      status('C: kunne ikke gemmes i browseren (' + (e && e.name ? e.name : e) + '). Gem igen, eller hent billedet under "Filer".');
+    }).then(function () {
+      storing = null;
+      if (storeAgain) {
+        storeAgain = false;
+        return store();
+      }
+      return null;
+    });
+    return storing;
+  }
+
   Module.malerikPage = {
     present: function (ptr, x, y, w, h) {
       var frame = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, W * H * 4), W, H);
       ctx.putImageData(frame, 0, 0, x, y, w, h);
     },
-    place: function (scale, left, top, ratio) {
-      screen.style.width = (W * scale / ratio) + 'px';
-      screen.style.height = (H * scale / ratio) + 'px';
-      screen.style.left = (left / ratio) + 'px';
-      screen.style.top = (top / ratio) + 'px';
+    place: function (left, top, width, height) {
+      screen.style.left = left + 'px';
+      screen.style.top = top + 'px';
+      screen.style.width = width + 'px';
+      screen.style.height = height + 'px';
     },
     // Also the sign that the program has its screen: it asks at the start.
     measure: function () {
       Module._malerik_layout(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
-      if (!window.malerikReady) window.malerikReadyAt = performance.now();
+      if (!window.malerikReady) {
+        window.malerikReadyAt = performance.now();
+        started();
+      }
       window.malerikReady = true;
     },
-    // What C: and the printer hold goes to IndexedDB; one store at a time.
-    store: function () {
-      if (script) return;
-      if (syncing) { syncAgain = true; return; }
-      syncing = true;
-      FS.syncfs(false, function (err) {
-        syncing = false;
-        // A file saved or renamed while the store ran is stored by the next one.
-        if (err && failures++ < 3) syncAgain = true;
-        else if (err) status('C: kunne ikke gemmes i browseren: ' + err);
-        else failures = 0;
-        if (syncAgain) { syncAgain = false; setTimeout(Module.malerikPage.store, err ? 200 : 0); }
-      });
-    },
+    store: function () { store(); },
     ended: function (code) {
       running = false;
+      enable(false);
       if (script) {
         var files = {};
         FS.readdir('/work').forEach(function (n) {
@@ -100,12 +116,37 @@
         status('Færdig: ' + code);
         return;
       }
-      Module.malerikPage.store();
+      store();
+      storeJournals();
       if (document.pointerLockElement) document.exitPointerLock();
       $('ended').style.display = 'flex';
+      $('restart').disabled = false;
       $('restart').focus();
     },
   };
+
+  // The program runs: the buttons work, the session's journal is this tab's, and "Genoptag"
+  // is offered when an earlier session can be brought back.
+  function started() {
+    if (script) return;
+    enable(true);
+    var journal = call('malerik_journal_name', true);
+    MalerikStorage.hold(journal);
+    $('resume').hidden = !call('malerik_can_resume', false);
+    if (!MalerikStorage.available) {
+      status('Denne browser gemmer ikke billeder her: de findes kun, til siden lukkes. Hent dem under "Filer".');
+    } else if (!journal) {
+      status('Sessionen kan ikke bringes tilbage her (ingen journal): gem tegningen med (Gem).');
+    } else {
+      status('Klik i billedet for at bruge mus og tastatur.');
+    }
+    setInterval(storeJournals, 2000);
+  }
+  function storeJournals() {
+    if (!script && MalerikStorage.available) MalerikStorage.storeJournals(FS, JOURNALS).catch(function () {});
+  }
+  document.addEventListener('visibilitychange', function () { if (document.hidden) storeJournals(); });
+  window.addEventListener('pagehide', storeJournals);
 
   Module.malerikConsole = [];
   Module.print = function (line) { Module.malerikConsole.push(line); console.log(line); };
@@ -135,20 +176,36 @@
       });
       return;
     }
+    // C: in the page's memory, stored in the browser when the program flushes a file (a save
+    // waits until it is stored) and when it prints.
+    var persist = Object.assign({}, MEMFS, {
+      syncfs: function (mount, populate, callback) {
+        store().then(function () { callback(null); });
+      },
+    });
     FS.mkdir(STORE);
-    FS.mount(IDBFS, {}, STORE);
+    FS.mount(persist, {}, STORE);
+    FS.mkdirTree(DRIVE_C);
+    FS.mkdirTree(PRINTER);
+    if (sessionStorage.getItem('malerik-resume') === '1') {
+      sessionStorage.removeItem('malerik-resume');
+      Module.arguments.push('--resume');
+    }
     addRunDependency('store');
-    FS.syncfs(true, function (err) {
-      if (err) status('Browserens lager kan ikke bruges; billederne gemmes kun til siden lukkes.');
+    MalerikStorage.load(FS, STORE, JOURNALS).catch(function () {}).then(function () {
       removeRunDependency('store');
     });
   });
   Module.onRuntimeInitialized = function () {
     running = true;
-    if (!script) status('Klik i billedet for at bruge mus og tastatur.');
     stage.focus();
   };
-  Module.onAbort = function (what) { status('Malerik stoppede: ' + what); };
+  Module.onAbort = function (what) {
+    running = false;
+    enable(false);
+    status('Malerik stoppede (' + what + '). Genindlæs siden; det gemte ligger i browseren.');
+  };
+  MalerikStorage.onOtherTab(function () { MalerikStorage.refresh(FS, STORE).catch(function () {}); });
 
   // The mouse: places in the stage, or distances while the pointer is held.
   function at(e) {
@@ -175,6 +232,34 @@
   });
   stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
+  // A pen or a finger: its contact is the left button, its movement the mouse's. The first
+  // contact is the pointer; another one at the same time is not. (The mouse goes as above.)
+  var contact = null;
+  stage.addEventListener('pointerdown', function (e) {
+    if (e.pointerType === 'mouse') return;
+    e.preventDefault();
+    stage.focus();
+    if (!running || contact !== null) return;
+    contact = e.pointerId;
+    stage.setPointerCapture(e.pointerId);
+    at(e);
+    Module._malerik_button(1, 0);
+  });
+  stage.addEventListener('pointermove', function (e) {
+    if (e.pointerType === 'mouse') return;
+    if (contact === e.pointerId || (contact === null && e.pointerType === 'pen')) at(e);
+  });
+  function lift(e) {
+    if (e.pointerType === 'mouse' || contact !== e.pointerId) return;
+    contact = null;
+    if (running) Module._malerik_button(0, 0);
+  }
+  stage.addEventListener('pointerup', lift);
+  stage.addEventListener('pointercancel', lift);
+  // No gesture of the browser's over the picture: no scrolling, zooming or swiping back.
+  stage.addEventListener('touchstart', function (e) { e.preventDefault(); }, { passive: false });
+  stage.addEventListener('touchmove', function (e) { e.preventDefault(); }, { passive: false });
+
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else stage.requestFullscreen().catch(function () {});
@@ -186,6 +271,12 @@
   }
 
   stage.addEventListener('keydown', function (e) {
+    // The way out of the picture to the buttons: the picture takes Tab and Escape itself.
+    if (e.ctrlKey && e.key === 'F6') {
+      e.preventDefault();
+      $('fullscreen').focus();
+      return;
+    }
     if (!running) return;
     var r = call('malerik_key', false, [e.key, e.ctrlKey, e.altKey, e.shiftKey, e.metaKey]);
     if (r) e.preventDefault();
@@ -193,61 +284,98 @@
     if (r === 3) screenshot();
   });
 
-  new ResizeObserver(function () { if (running) Module.malerikPage.measure(); }).observe(stage);
+  function portrait() {
+    var upright = window.matchMedia('(orientation: portrait) and (pointer: coarse)').matches;
+    $('turn').hidden = !upright;
+  }
+  new ResizeObserver(function () {
+    portrait();
+    if (running) Module.malerikPage.measure();
+  }).observe(stage);
+  portrait();
   $('fullscreen').onclick = toggleFullscreen;
   $('lock').onclick = function () { stage.requestPointerLock(); stage.focus(); };
   $('shot').onclick = screenshot;
   $('restart').onclick = function () { location.reload(); };
+  $('resume').onclick = function () {
+    sessionStorage.setItem('malerik-resume', '1');
+    location.reload();
+  };
+  $('upload-button').onclick = function () { $('upload').click(); };
 
-  // Pictures in: a .tgn as it is, a PNG decoded by the browser; both saved on C:.
+  // Leaving the page with a drawing not saved since the start or the last save asks first.
+  window.addEventListener('beforeunload', function (e) {
+    if (!running || script || !call('malerik_unsaved', false)) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
+
+  // Pictures in, told apart by what they hold, not by their names: a PNG must decode, a
+  // picture of Malerik's has its exact length. Both are saved on C:.
   function exists(p) { try { FS.stat(p); return true; } catch (e) { return false; } }
+  function isPng(b) {
+    return b.length > 8 && b[0] === 0x89 && b[1] === 0x50 && b[2] === 0x4E && b[3] === 0x47 && b[4] === 0x0D &&
+      b[5] === 0x0A && b[6] === 0x1A && b[7] === 0x0A;
+  }
+  function refuse(name, why) { throw { refusal: name + ' kan ikke bruges: ' + why + '.' }; }
+  function importFile(file) {
+    return file.arrayBuffer().then(function (buffer) {
+      var bytes = new Uint8Array(buffer);
+      if (!bytes.length) refuse(file.name, 'filen er tom');
+      if (!isPng(bytes)) {
+        if (bytes.length !== PICTURE_BYTES) {
+          refuse(file.name, 'den er hverken et PNG-billede eller et billede fra Malerik (.tgn på 527.092 byte), men ' +
+            bytes.length.toLocaleString('da-DK') + ' byte');
+        }
+        FS.writeFile('/upload.tgn', bytes);
+        return call('malerik_import_picture', true, ['/upload.tgn', file.name]);
+      }
+      return createImageBitmap(new Blob([bytes], { type: 'image/png' })).catch(function () {
+        refuse(file.name, 'PNG-billedet er beskadiget og kan ikke læses');
+      }).then(function (image) {
+        if (image.width > MAX_SIDE || image.height > MAX_SIDE) {
+          refuse(file.name, 'billedet er ' + image.width + ' × ' + image.height + ' punkter; højst ' + MAX_SIDE + ' × ' + MAX_SIDE);
+        }
+        var c = document.createElement('canvas');
+        c.width = image.width;
+        c.height = image.height;
+        var g = c.getContext('2d');
+        g.drawImage(image, 0, 0);
+        var pixels = g.getImageData(0, 0, c.width, c.height).data;
+        var ptr = Module._malloc(pixels.length);
+        HEAPU8.set(pixels, ptr);
+        var answer = call('malerik_import_image', true, [ptr, c.width, c.height, file.name]);
+        Module._free(ptr);
+        return answer;
+      });
+    }).then(function (answer) {
+      if (answer.charAt(0) === '!') refuse(file.name, 'C: har allerede tusind billeder med det navn');
+      // (Another file system: a rename cannot move it.)
+      FS.writeFile(DRIVE_C + '/' + answer, FS.readFile('/uploads/' + answer));
+      FS.unlink('/uploads/' + answer);
+      status(file.name + ' ligger nu på C: som ' + answer.replace(/\.tgn$/, '') + ' (hent det med (Hent)).');
+      store();
+      listFiles();
+    }).catch(function (e) {
+      status(e && e.refusal ? e.refusal : file.name + ' kan ikke læses.');
+    });
+  }
   $('upload').onchange = function () {
     var files = Array.prototype.slice.call(this.files);
     this.value = '';
-    files.forEach(function (file) {
-      file.arrayBuffer().then(function (buffer) {
-        var bytes = new Uint8Array(buffer);
-        var png = bytes.length > 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4E && bytes[3] === 0x47;
-        if (!png) {
-          FS.writeFile('/upload.tgn', bytes);
-          return call('malerik_import_picture', true, ['/upload.tgn', file.name]);
-        }
-        return createImageBitmap(file).then(function (image) {
-          if (image.width > 4096 || image.height > 4096) return '!' + file.name + ' er for stort (højst 4096 x 4096)';
-          var c = document.createElement('canvas');
-          c.width = image.width;
-          c.height = image.height;
-          var g = c.getContext('2d');
-          g.drawImage(image, 0, 0);
-          var pixels = g.getImageData(0, 0, c.width, c.height).data;
-          var ptr = Module._malloc(pixels.length);
-          HEAPU8.set(pixels, ptr);
-          var answer = call('malerik_import_image', true, [ptr, c.width, c.height, file.name]);
-          Module._free(ptr);
-          return answer;
-        });
-      }).then(function (answer) {
-        if (answer.charAt(0) === '!') {
-          status(file.name + ' kan ikke bruges: ' + answer.slice(1));
-        } else {
-          // (Another file system: a rename cannot move it.)
-          FS.writeFile(DRIVE_C + '/' + answer, FS.readFile('/uploads/' + answer));
-          FS.unlink('/uploads/' + answer);
-          status(file.name + ' ligger nu på C: som ' + answer.replace(/\.tgn$/, '') + ' (hent det med (Hent))');
-          Module.malerikPage.store();
-          listFiles();
-        }
-      }).catch(function (e) { status(file.name + ' kan ikke læses: ' + e); });
-    });
+    if (!running) return;
+    files.reduce(function (p, f) { return p.then(function () { return importFile(f); }); }, Promise.resolve());
   };
 
   // Pictures and printed output out.
-  function link(text, onclick) {
-    var a = document.createElement('a');
-    a.href = '#';
-    a.textContent = text;
-    a.onclick = function (e) { e.preventDefault(); onclick(); };
-    return a;
+  function link(text, label, onclick) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'link';
+    b.textContent = text;
+    b.setAttribute('aria-label', label);
+    b.onclick = onclick;
+    return b;
   }
   function row(table, cells) {
     var tr = document.createElement('tr');
@@ -271,26 +399,30 @@
       if (!FS.isFile(FS.stat(p).mode) || !/\.tgn$/i.test(n)) return;
       var base = n.replace(/\.tgn$/i, '');
       row(pictures, [base,
-        link('.tgn', function () { raw(p, n, 'application/octet-stream'); }),
-        link('PNG', function () {
+        link('.tgn', 'Hent ' + base + ' som .tgn', function () { raw(p, n, 'application/octet-stream'); }),
+        link('PNG', 'Hent ' + base + ' som PNG', function () {
           var ptr = call('malerik_picture_rgba', false, [p]);
           if (ptr) pngOf(ptr, CANVAS_W, CANVAS_H, base + '.png');
-          else status(call('malerik_message', true));
+          else status(base + ' kan ikke læses.');
         })]);
     });
     if (!pictures.firstChild) row(pictures, ['(ingen endnu)']);
     FS.readdir(PRINTER).sort().forEach(function (n) {
       var p = PRINTER + '/' + n;
       if (!FS.isFile(FS.stat(p).mode)) return;
-      var text = n === 'lpt1.txt' ? 'Alt sendt til printeren (' + FS.stat(p).size + ' bytes)' : n;
-      row(printed, [text, link('hent', function () { raw(p, n, /\.png$/.test(n) ? 'image/png' : 'application/octet-stream'); })]);
+      var text = n === 'lpt1.txt' ? 'Alt sendt til printeren (' + FS.stat(p).size + ' byte)' : n;
+      row(printed, [text, link('hent', 'Hent ' + text, function () {
+        raw(p, n, /\.png$/.test(n) ? 'image/png' : 'application/octet-stream');
+      })]);
     });
     if (!printed.firstChild) row(printed, ['(intet udskrevet endnu)']);
   }
   $('show-files').onclick = function () {
     var panel = $('files');
-    var show = panel.style.display !== 'block';
+    var show = panel.hidden;
     if (show && !script) listFiles();
-    panel.style.display = show ? 'block' : 'none';
+    panel.hidden = !show;
+    $('show-files').setAttribute('aria-expanded', String(show));
+    if (show) panel.focus();
   };
 })();

@@ -9,6 +9,8 @@
 
 #include "files/picture_format.h"
 #include "host/pictures/picture_files.h"
+#include "host/safety/journal.h"
+#include "host/safety/safety_net.h"
 #include "host/user_files/new_file.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
@@ -80,7 +82,18 @@ const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>&
 
 std::vector<uint8_t> rgba;
 
+// The session the page runs.
+const SafetyNet* sessionNet = nullptr;
+const SessionLog* sessionLog = nullptr;
+bool canResume = false;
+
 }  // namespace
+
+void PageSessionStarted(const SafetyNet* net, const SessionLog* log, bool resumable) {
+  sessionNet = net;
+  sessionLog = log;
+  canResume = resumable;
+}
 
 extern "C" {
 
@@ -177,6 +190,22 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_picture_rgba(const char* path) {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* malerik_message() { return message.c_str(); }
+
+// 1 when the picture differs from the one last saved or loaded (or the empty one at the
+// start): the page asks before it is left.
+EMSCRIPTEN_KEEPALIVE int malerik_unsaved() {
+  return sessionNet && WebHost::Instance() && sessionNet->Unsaved(Machine::Current()) ? 1 : 0;
+}
+
+// The file name of this session's journal in the journal directory ("" when there is none),
+// which the page stores as it grows and keeps from other tabs while this one runs.
+EMSCRIPTEN_KEEPALIVE const char* malerik_journal_name() {
+  if (!sessionLog || !sessionLog->journal.IsOpen()) return "";
+  return Answer(sessionLog->journal.Path().filename().string());
+}
+
+// 1 when an earlier session with a drawing can be resumed ("Genoptag").
+EMSCRIPTEN_KEEPALIVE int malerik_can_resume() { return canResume ? 1 : 0; }
 
 }  // extern "C"
 

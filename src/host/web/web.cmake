@@ -12,11 +12,42 @@ target_link_options(malerik PRIVATE
   -Os -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
-  -sENVIRONMENT=web -sFORCE_FILESYSTEM -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  --preload-file ${DATA_OUT}@/data/grafik
-  --shell-file ${WEB_DIR}/index.html
-  --pre-js ${WEB_DIR}/page.js)
-set_target_properties(malerik PROPERTIES SUFFIX ".html" OUTPUT_NAME index
-  LINK_DEPENDS "${WEB_DIR}/index.html;${WEB_DIR}/page.js")
+  "SHELL:--preload-file ${DATA_OUT}@/data/grafik"
+  "SHELL:--pre-js ${WEB_DIR}/storage.js"
+  "SHELL:--pre-js ${WEB_DIR}/page.js")
+set_target_properties(malerik PROPERTIES SUFFIX ".js" OUTPUT_NAME index
+  LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/page.js")
+
+# The page itself, its icons (made by the icon converter, built for this machine as the font
+# converter is), the manifest and the service worker, whose cache is named after the build.
+set(ICONGEN ${CMAKE_BINARY_DIR}/native/icongen)
+add_custom_command(OUTPUT ${ICONGEN}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/native
+  COMMAND c++ -std=c++20 -O2 -I${CMAKE_SOURCE_DIR}/src -o ${ICONGEN} ${CMAKE_SOURCE_DIR}/tools/icongen/icongen.cpp -lpng
+  DEPENDS tools/icongen/icongen.cpp src/host/display/icon.h
+  COMMENT "Building the icon converter for this machine" VERBATIM)
+set(PAGE_FILES)
+foreach(size 32 192 512)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon-${size}.png
+    COMMAND ${ICONGEN} ${size} ${CMAKE_BINARY_DIR}/icon-${size}.png
+    DEPENDS ${ICONGEN} VERBATIM)
+  list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/icon-${size}.png)
+endforeach()
+foreach(f index.html manifest.webmanifest)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_DIR}/${f} ${CMAKE_BINARY_DIR}/${f}
+    DEPENDS ${WEB_DIR}/${f} VERBATIM)
+  list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/${f})
+endforeach()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/desktop/malerik.svg ${CMAKE_BINARY_DIR}/icon.svg
+  DEPENDS data/desktop/malerik.svg VERBATIM)
+list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/icon.svg)
+add_custom_target(malerik_page ALL DEPENDS ${PAGE_FILES})
+add_custom_command(TARGET malerik POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DIN=${WEB_DIR}/sw.js.in -P ${WEB_DIR}/sw.cmake
+  VERBATIM)
+add_dependencies(malerik malerik_page)

@@ -7,6 +7,7 @@
 
 #include "host/display/frame.h"
 #include "host/input/deliver.h"
+#include "host/scripts/script_player.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 
@@ -47,14 +48,15 @@ EM_JS(void, web_wake, (), {
 EM_JS(void, web_present, (const uint8_t* rgba, int x, int y, int w, int h),
       { Module.malerikPage.present(rgba, x, y, w, h); });
 
-EM_JS(void, web_place, (int scale, int left, int top, double ratio),
-      { Module.malerikPage.place(scale, left, top, ratio); });
+EM_JS(void, web_place, (double left, double top, double width, double height),
+      { Module.malerikPage.place(left, top, width, height); });
 
 EM_JS(void, web_measure, (), { Module.malerikPage.measure(); });
 
 EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
-WebHost::WebHost() {
+WebHost::WebHost(SafetyNet* net, SessionLog* log, std::unique_ptr<ScriptPlayer> replay)
+    : net_(net), session_(net, log, std::move(replay)) {
   instance_ = this;
   pacing_.frameInterval = std::chrono::milliseconds(16);  // a page cannot ask the display
   rgba_.assign(size_t(Graphics::kWidth) * Graphics::kHeight * 4, 255);
@@ -70,8 +72,7 @@ bool WebHost::OpenDisplay() {
   pacing_.dirty = true;
   forceShow_ = true;
   pacing_.InputCame();
-  Snapshot();
-  Present();
+  pacing_.lastShow = {};  // the first thing drawn is shown at once
   return true;
 }
 
@@ -82,23 +83,20 @@ void WebHost::Push(InputEvent e) {
 }
 
 void WebHost::Layout(double width, double height, double pixelRatio) {
-  pixelRatio_ = pixelRatio > 0 ? pixelRatio : 1;
-  box_ = Letterbox::For(int(std::lround(width * pixelRatio_)), int(std::lround(height * pixelRatio_)),
-                        int(std::lround(width)), int(std::lround(height)));
-  web_place(box_.scale, box_.left, box_.top, pixelRatio_);
+  fit_ = PageFit::For(width, height, pixelRatio);
+  web_place(fit_.left, fit_.top, fit_.width, fit_.height);
 }
 
 void WebHost::PointerAt(double x, double y) {
   int sx, sy;
-  box_.ToScreen(x, y, sx, sy);
+  fit_.ToScreen(x, y, sx, sy);
   pointerX_ = sx;
   pointerY_ = sy;
   Push(InputEvent::MoveTo(sx, sy));
 }
 
 void WebHost::PointerBy(double dx, double dy) {
-  // A CSS pixel of movement is a screen pixel over the scale's device pixels.
-  double perPixel = pixelRatio_ / box_.scale;
+  const double perPixel = fit_.ScreenPerCss();
   pointerX_ = std::clamp(pointerX_ + dx * perPixel, 0.0, double(Graphics::kWidth - 1));
   pointerY_ = std::clamp(pointerY_ + dy * perPixel, 0.0, double(Graphics::kHeight - 1));
   Push(InputEvent::MoveTo(int(pointerX_), int(pointerY_)));
@@ -117,7 +115,7 @@ bool WebHost::TakeFilesChanged() {
 void WebHost::Deliver(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::Quit) throw ProgramEnd{0};
   pacing_.InputCame();
-  DeliverInput(*machine_, net_, e);
+  session_.Deliver(*machine_, e, input_.Polls());
 }
 
 void WebHost::Yield(Clock::duration wait) {
@@ -128,13 +126,27 @@ void WebHost::Yield(Clock::duration wait) {
 void WebHost::BeforePoll(PollKind kind) {
   if (EndRequested()) throw ProgramEnd{0};
   if (!machine_) return;
+  if (session_.Replaying()) {
+    // Resuming: the old session's input at full speed, nothing live until it is all in.
+    input_.Poll();
+    if (session_.Replay(*machine_, kind, input_.Polls())) {
+      if (Clock::now() - lastYield_ >= kYieldEvery) Yield(Clock::duration::zero());
+      return;
+    }
+    pacing_.InputCame();
+    pacing_.dirty = true;
+  }
   for (const InputEvent& e : input_.Poll(kind)) Deliver(e);
-  net_.AtPoll(kind, *machine_);
+  session_.AfterInput(*machine_, kind, input_.Polls());
   if (TakeFilesChanged()) web_store();
   PresentIfDue(true);
 
   auto now = Clock::now();
   Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
+  // (The page's journal is written to the browser's storage by the page, every few seconds;
+  // here it goes from the program's memory to the page's at least once a second.)
+  if (auto flush = session_.FlushDueIn(now)) wait = std::min(wait, *flush);
+  session_.FlushIfDue(now);
   if (wait > Clock::duration::zero() || now - lastYield_ >= kYieldEvery) Yield(wait);
 }
 

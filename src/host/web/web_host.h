@@ -1,23 +1,30 @@
-// The page host: the screen in a canvas, the mouse and the keyboard from the browser's
-// events. The program's loops run as they are; at each poll this host may yield to the
-// browser (through Asyncify) and sleeps while nothing happens. Only this directory touches
-// Emscripten.
+// The page host: the screen in a canvas, the mouse, the pen, touch and the keyboard from the
+// browser's events. The program's loops run as they are; at each poll this host may yield
+// to the browser (through Asyncify) and sleeps while nothing happens. Only this directory
+// touches Emscripten.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/display/frame.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
-#include "host/safety/safety_net.h"
+#include "host/safety/live_session.h"
 #include "platform/host.h"
 
-// Where the page keeps what lasts, mounted from IndexedDB before the program starts.
+class SafetyNet;
+class ScriptPlayer;
+class SessionLog;
+
+// Where the page keeps what lasts: C: and the printer's files, stored in the browser by the
+// page, and the journals of its sessions.
 inline const char* const kPageDriveC = "/persist/c";
 inline const char* const kPagePrinterDir = "/persist/printer";
+inline const char* const kPageJournalDir = "/journal";
 
 // Tells the page the program has ended (it shows the ended screen, or hands a script's
 // results to the test).
@@ -25,7 +32,8 @@ void PageEnded(int code);
 
 class WebHost : public Host {
  public:
-  WebHost();
+  // net is needed; log and replay may be empty.
+  WebHost(SafetyNet* net, SessionLog* log, std::unique_ptr<ScriptPlayer> replay);
   ~WebHost() override;
 
   bool OpenDisplay() override;
@@ -34,7 +42,7 @@ class WebHost : public Host {
   void GlyphDrawn() override;
   void PointerPlaced(int x, int y) override;
 
-  SafetyNet& Net() { return net_; }
+  SafetyNet& Net() { return *net_; }
 
   // From the page, at any time, also while the program waits.
   void Push(InputEvent e);
@@ -47,7 +55,7 @@ class WebHost : public Host {
   // A button at the pointer's place.
   void Button(bool down, int button);
   // Whether the printer's output changed since the last call, so that the page stores it.
-  // (A saved picture is stored as it is saved: its flush to the disk waits for IndexedDB.)
+  // (A saved picture is stored as it is saved: its flush to the disk waits for the page.)
   bool TakeFilesChanged();
   void Printed() { printed_ = true; }
 
@@ -64,9 +72,10 @@ class WebHost : public Host {
   void Yield(Clock::duration wait);
 
   static inline WebHost* instance_ = nullptr;
+  SafetyNet* net_;
+  LiveSession session_;
   bool open_ = false;
-  Letterbox box_;
-  double pixelRatio_ = 1;
+  PageFit fit_;
   double pointerX_ = 0, pointerY_ = 0;  // screen pixels, while the pointer is held
   Pacing pacing_;
   bool forceShow_ = true;
@@ -74,6 +83,5 @@ class WebHost : public Host {
   std::vector<uint8_t> rgba_;
   Clock::time_point lastYield_{};
   InputScheduler input_;
-  SafetyNet net_;
   bool printed_ = false;
 };

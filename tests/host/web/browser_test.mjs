@@ -4,163 +4,16 @@
 //
 // DIR is the built page (build-web), EXE the desktop program, whose --headless run is what
 // the page's run of the same script must equal. Each case prints a line; the exit status is
-// 0 when all pass, 1 when one fails, 77 when there is no browser to run them in.
+// 0 when all pass, 1 when one fails, 77 when there is no browser to run them in. The page in
+// other hands (touch, pen, phones, keyboards, tabs, no storage, offline) is hands_test.mjs.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-const args = process.argv.slice(2);
-const option = (name) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : undefined;
-};
-const pageDir = path.resolve(option('--page') ?? 'build-web');
-const malerik = path.resolve(option('--malerik') ?? 'build/malerik');
-const only = option('--only');
-const scripts = [];
-for (let i = args.indexOf('--scripts') + 1; i > 0 && i < args.length && !args[i].startsWith('--'); ++i) {
-  scripts.push(path.resolve(args[i]));
-}
-
-function findChromium() {
-  if (process.env.MALERIK_CHROMIUM) return process.env.MALERIK_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const p = path.join(dir, name);
-      if (fs.existsSync(p)) return p;
-    }
-  }
-  return null;
-}
-
-let playwright;
-try {
-  playwright = await import('playwright-core');
-} catch {
-  console.log('SKIP: playwright-core is not installed (npm ci in tests/host/web)');
-  process.exit(process.env.CI ? 1 : 77);
-}
-const chromium = findChromium();
-if (!chromium || !fs.existsSync(path.join(pageDir, 'index.html'))) {
-  console.log(`SKIP: ${chromium ? 'no page in ' + pageDir + ' (scripts/web.sh builds it)' : 'no chromium on PATH'}`);
-  process.exit(process.env.CI ? 1 : 77);
-}
-
-// The page and the scripts, from localhost.
-const scriptDir = fs.mkdtempSync(path.join(os.tmpdir(), 'malerik-web-'));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain' };
-const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://localhost');
-  const root = url.pathname.startsWith('/scripts/') ? scriptDir : pageDir;
-  const rel = url.pathname.startsWith('/scripts/') ? url.pathname.slice(9) : url.pathname.slice(1) || 'index.html';
-  const file = path.join(root, path.normalize(rel));
-  if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
-
-const flags = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
-const browser = await playwright.chromium.launch({ executablePath: chromium, headless: true, args: flags });
-
-let failures = 0;
-async function test(name, body) {
-  if (only && !name.includes(only)) return;
-  const started = Date.now();
-  try {
-    await body();
-    console.log(`PASS ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
-  } catch (e) {
-    ++failures;
-    console.log(`FAIL ${name}: ${e.stack ?? e}`);
-  }
-}
-function check(ok, message) {
-  if (!ok) throw new Error(message);
-}
-
-// A page whose screen pixels can be aimed at: (x, y) of the 640 x 480 screen to page places.
-async function openPage(context, query = '') {
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(base + 'index.html' + query);
-  await page.waitForFunction(() => window.malerikReady === true, null, { timeout: 20000 });
-  page.errors = errors;
-  page.at = async (x, y) => {
-    const box = await page.locator('#screen').boundingBox();
-    return [box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480];
-  };
-  page.click640 = async (x, y, after = 600) => {
-    const [px, py] = await page.at(x, y);
-    await page.mouse.move(px, py);
-    await page.waitForTimeout(60);
-    await page.mouse.down();
-    await page.waitForTimeout(80);
-    await page.mouse.up();
-    await page.waitForTimeout(after);
-  };
-  page.drag640 = async (x0, y0, x1, y1) => {
-    const [ax, ay] = await page.at(x0, y0);
-    const [bx, by] = await page.at(x1, y1);
-    await page.mouse.move(ax, ay);
-    await page.waitForTimeout(60);
-    await page.mouse.down();
-    await page.mouse.move(bx, by, { steps: 20 });
-    await page.waitForTimeout(100);
-    await page.mouse.up();
-    await page.waitForTimeout(400);
-  };
-  // Keys as a keyboard gives them, Danish letters included (keyboard.type would paste
-  // those as text, which no key event carries).
-  page.typeKeys = async (text) => {
-    const cdp = await context.newCDPSession(page);
-    for (const key of text) {
-      await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, text: key });
-      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key });
-      await page.waitForTimeout(30);
-    }
-    await cdp.detach();
-  };
-  // The canvas element's pixels, a character for each colour seen.
-  page.pixels = () => page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, 640, 480).data;
-    const seen = new Map();
-    let out = '';
-    for (let i = 0; i < d.length; i += 4) {
-      const rgb = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
-      if (!seen.has(rgb)) seen.set(rgb, String.fromCharCode(65 + seen.size));
-      out += seen.get(rgb);
-    }
-    return { out, colours: [...seen.keys()] };
-  }).then(({ out, colours }) => Array.from(out, (ch) => colours[ch.charCodeAt(0) - 65]));
-  return page;
-}
-
-// Where two screens' Canvas areas first differ, or null.
-function canvasDiff(a, b) {
-  for (let y = 37; y <= 457; ++y) {
-    for (let x = 7; x <= 632; ++x) {
-      if (a[y * 640 + x] !== b[y * 640 + x]) return `first difference at (${x}, ${y})`;
-    }
-  }
-  return null;
-}
-function countChanged(a, b, x0, y0, x1, y1) {
-  let n = 0;
-  for (let y = y0; y <= y1; ++y) {
-    for (let x = x0; x <= x1; ++x) n += a[y * 640 + x] !== b[y * 640 + x];
-  }
-  return n;
-}
+import {
+  base, browser, canvasDiff, check, countChanged, finish, malerik, openPage, pageDir, runNative, scriptDir, scripts, test,
+} from './support.mjs';
 
 await test('Page.DrawSaveReloadAndLoadBack', async () => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 1040 } });
@@ -298,7 +151,7 @@ await test('Page.UploadLoadAndDownload', async () => {
   // Out again: the PNG the page makes is the same picture.
   await page.click('#show-files');
   const [download] = await Promise.all([page.waitForEvent('download'),
-    page.locator('#pictures tr', { hasText: 'bild12' }).locator('a', { hasText: 'PNG' }).click()]);
+    page.locator('#pictures tr', { hasText: 'bild12' }).locator('button', { hasText: 'PNG' }).click()]);
   const out = path.join(work, 'out.png'), back = path.join(work, 'back.tgn');
   await download.saveAs(out);
   check(download.suggestedFilename() === 'bild12.png', `downloaded as ${download.suggestedFilename()}`);
@@ -314,17 +167,6 @@ await test('Page.UploadLoadAndDownload', async () => {
   await context.close();
   fs.rmSync(work, { recursive: true, force: true });
 });
-
-// The same script in the page and in `malerik --headless`: every file either leaves (the
-// dumps, the saved pictures, the printer's output) byte for byte, and the exit status.
-function runNative(scriptFile) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'malerik-native-'));
-  const r = spawnSync(malerik, ['--headless', '--script', scriptFile], { cwd: dir, encoding: 'latin1' });
-  const files = {};
-  for (const n of fs.readdirSync(dir)) files[n] = fs.readFileSync(path.join(dir, n));
-  fs.rmSync(dir, { recursive: true, force: true });
-  return { status: r.status, files };
-}
 
 for (const scriptFile of scripts) {
   const name = path.basename(scriptFile);
@@ -354,7 +196,5 @@ for (const scriptFile of scripts) {
   });
 }
 
-await browser.close();
-server.close();
-fs.rmSync(scriptDir, { recursive: true, force: true });
-process.exit(failures ? 1 : 0);
+await import('./hands_test.mjs');
+await finish();
