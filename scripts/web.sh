@@ -19,7 +19,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # Debian's emscripten comes with its system libraries built; a user who cannot write to
 # their cache uses it as it is.
 [ -w /usr/share/emscripten/cache ] || export EM_FROZEN_CACHE=1
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMALERIK_TESTS=OFF >/dev/null
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DMALERIK_TESTS=OFF -DMALERIK_WERROR=ON >/dev/null
 cmake --build build-web
 size=$(cat build-web/index.html build-web/index.js build-web/index.wasm build-web/index.data | wc -c)
 echo "The page is in build-web/ (index.html, index.js, index.wasm, index.data: $((size / 1024)) KB)."

@@ -272,8 +272,30 @@ await test('Hands.OfflineFromTheServiceWorker', async () => {
   await context.close();
 });
 
-// The page's processor share during a freehand drag, renderer and browser process, for the
-// README's table beside the window's (measured, not a test).
+// The page's processor share during a freehand drag of 300 moves: the renderer's main thread
+// in all, the page's own script (the program and the page around it) in it, and an empty
+// page's share for the same moves, which is the browser's own; for the README's table
+// beside the window's (measured, not a test).
+async function dragShares(page, context) {
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
+  const at = page.at ? page.at : async (x, y) => [x, y];
+  const [x0, y0] = await at(100, 100);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  const a = await metrics(), w0 = Date.now();
+  for (let i = 0; i < 300; ++i) {
+    const t = i % 40, dx = (t < 20 ? t : 40 - t) * 20;
+    const [x, y] = await at(100 + dx, 100 + Math.floor(i / 40) * 35);
+    await page.mouse.move(x, y);
+    await sleep(16);
+  }
+  const b = await metrics(), seconds = (Date.now() - w0) / 1000;
+  await page.mouse.up();
+  return { task: (b.TaskDuration - a.TaskDuration) / seconds, script: (b.ScriptDuration - a.ScriptDuration) / seconds, seconds };
+}
+
 await test('Hands.DragShareOfAProcessor', async () => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 1040 } });
   const page = await openPage(context);
@@ -281,21 +303,12 @@ await test('Hands.DragShareOfAProcessor', async () => {
   await page.click640(160, 473);
   await page.click640(200, 473);
   await page.click640(20, 473);
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-  const [x0, y0] = await page.at(100, 100);
-  await page.mouse.move(x0, y0);
-  await page.mouse.down();
-  const t0 = await busy(), w0 = Date.now();
-  for (let i = 0; i < 300; ++i) {
-    const t = i % 40, dx = (t < 20 ? t : 40 - t) * 20;
-    const [x, y] = await page.at(100 + dx, 100 + Math.floor(i / 40) * 35);
-    await page.mouse.move(x, y);
-    await sleep(16);
-  }
-  const share = (await busy() - t0) / ((Date.now() - w0) / 1000);
-  await page.mouse.up();
-  console.log(`  drag, 300 moves in ${((Date.now() - w0) / 1000).toFixed(1)} s: ${(share * 100).toFixed(2)} % of a core in the page's renderer`);
+  const ours = await dragShares(page, context);
+  const empty = await context.newPage();
+  await empty.setContent('<canvas width="640" height="480" style="width:1280px;height:960px"></canvas>');
+  const theirs = await dragShares(empty, context);
+  const pct = (v) => (v * 100).toFixed(2) + ' %';
+  console.log(`  drag, 300 moves in ${ours.seconds.toFixed(1)} s: the renderer ${pct(ours.task)} of a core, of it the page's ` +
+    `script ${pct(ours.script)}; an empty page, the same moves: ${pct(theirs.task)}`);
   await context.close();
 });
