@@ -12,9 +12,11 @@ namespace {
 
 constexpr size_t kWidth = Graphics::kWidth;
 constexpr size_t kRows = UndoHistory::kBottom - UndoHistory::kTop + 1;
+#if !MALERIK_NO_ZLIB
 // Packed steps this large or larger are deflated too; a dot, a line, an outline or a text is
 // smaller.
 constexpr size_t kDeflateFrom = 8 * kWidth;
+#endif
 
 // How a step's bytes are kept. As it is made, a step is its spans as they are (kRaw): that
 // costs the least time. Only when the history has reached its budget are older steps packed:
