@@ -1,7 +1,12 @@
-// malerik-convert: picture files to PNG and back.
+// malerik-convert: picture files to PNG and back, and sessions to time-lapses.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,13 +14,19 @@
 #include "files/picture_format.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
+#include "host/scripts/timelapse.h"
 #include "host/start/command_line.h"
+#include "host/start/data_dir.h"
 #include "host/user_files/new_file.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const char kUsage[] =
     "Usage: malerik-convert INPUT OUTPUT\n"
+    "       malerik-convert SESSION DRAWING.gif [--seconds N] [--fps N]\n"
+    "       malerik-convert SESSION --frames DIR [--seconds N] [--fps N]\n"
     "Converts a Malerik picture (.tgn) to a 626 x 421 PNG, or a PNG to a picture.\n"
     "A PNG of any size gives its top-left 626 x 421 pixels (black where it is smaller), a\n"
     "640 x 480 screenshot its Canvas; each pixel becomes the nearest of the 16 colours.\n"
@@ -23,6 +34,16 @@ const char kUsage[] =
     "and its format is told by the other name or, for input, by the data itself.\n"
     "An OUTPUT that is read-only or a directory is refused, never replaced.\n"
     "\n"
+    "A SESSION (a recording of malerik --record, or a journal) replays headless into a\n"
+    "time-lapse of its Canvas: an animated GIF in the 16 colours, a frame whenever the\n"
+    "picture has changed, spread over about N seconds whatever the session's length, the\n"
+    "last frame held; or numbered PNG frames at N a second, for a video tool. C: holds\n"
+    "copies of the .tgn pictures in the working directory; what the replay saves is thrown\n"
+    "away.\n"
+    "\n"
+    "  --seconds N     how long the time-lapse takes, about (default 10)\n"
+    "  --fps N         frames a second at most, 1 to 50 (default 10)\n"
+    "  --frames DIR    PNG frames in DIR (made if missing) instead of a GIF\n"
     "  -h, --help      this text\n"
     "  -V, --version   the version\n"
     "  --              what follows are file names, even when they start with -\n"
@@ -44,18 +65,108 @@ int Usage(const std::string& message) {
   return 2;
 }
 
+// A bar on standard error while a long session replays, when that is a terminal.
+class ProgressBar {
+ public:
+  ProgressBar() : shown_(::isatty(2) == 1) {}
+  ~ProgressBar() { Done(); }
+  void Show(double done) {
+    if (!shown_) return;
+    const int filled = int(done * 30);
+    if (filled == last_) return;
+    last_ = filled;
+    std::fprintf(stderr, "\rmalerik-convert: [%-30s] %3d %%", std::string(size_t(filled), '#').c_str(),
+                 int(done * 100));
+    drawn_ = true;
+  }
+  void Done() {
+    if (drawn_) std::fputs("\r\033[K", stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool shown_;
+  bool drawn_ = false;
+  int last_ = -1;
+};
+
+// A journal or a recording replayed into a GIF, or into PNG frames in a folder.
+int Timelapse(const std::string& in, const std::string& gif, const std::string& frames, TimelapseOptions o) {
+  o.dataDir = FindDataDir();
+  std::error_code ec;
+  o.pictures = fs::current_path(ec);
+  ProgressBar bar;
+  o.progress = [&bar](double done) { bar.Show(done); };
+  o.note = [&bar](const std::string& text) {
+    bar.Done();
+    std::cerr << "malerik-convert: " << text << "\n";
+  };
+  // The replay reads the session twice: standard input is kept in a file of our own first.
+  fs::path script = in;
+  struct Spool {
+    fs::path path;
+    ~Spool() {
+      if (!path.empty()) ::unlink(path.c_str());
+    }
+  } spool;
+  if (in == "-") {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/malerik-session-XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
+    spool.path = script = name;
+    std::vector<char> buffer(65536);
+    bool ok = true;
+    while (ok && std::cin.read(buffer.data(), std::streamsize(buffer.size())).gcount() > 0) {
+      ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(buffer.data()), size_t(std::cin.gcount()));
+    }
+    if (::close(fd) != 0 || !ok) return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
+  }
+  std::string error;
+  if (!frames.empty()) {
+    fs::create_directories(frames, ec);
+    if (!fs::is_directory(frames, ec)) return Fail("cannot make the folder " + frames);
+    PngFrameSink sink(frames);
+    const bool made = MakeTimelapse(script, o, sink, error);
+    bar.Done();
+    if (!made) return Fail(error);
+    std::cerr << "malerik-convert: " << sink.Frames() << " frames in " << frames << ", " << o.fps
+              << " a second\n";
+    return 0;
+  }
+  GifSink sink(o.fps);
+  std::vector<uint8_t> bytes;
+  const bool made = MakeTimelapse(script, o, sink, error) && sink.Finish(bytes, error);
+  bar.Done();
+  if (!made) return Fail(error);
+  if (!WriteReplacing(gif, bytes, error)) return Fail(error);
+  return 0;
+}
+
 int Main(int argc, char** argv) {
   bool help = false, version = false;
-  std::string in, out;
+  std::string in, out, frames;
+  TimelapseOptions timelapse;
   CLI::App app{"", "malerik-convert"};
   app.set_help_flag();
   Flag(app, "-h,--help", help);
   Flag(app, "-V,--version", version);
+  app.add_option("--seconds", timelapse.seconds)->check(WholeNumber(1, 3600));
+  app.add_option("--fps", timelapse.fps)->check(WholeNumber(1, 50));
+  app.add_option("--frames", frames)->check(NotEmpty("a folder"));
   app.add_option("INPUT", in);
   app.add_option("OUTPUT", out);
   if (int code = Parse(app, argc, argv)) return code;
   if (help) return Answer(app, kUsage);
   if (version) return Answer(app, "malerik-convert " MALERIK_VERSION "\n");
+  const bool lapse = !frames.empty() || EndsWith(out, ".gif");
+  if (!frames.empty() && !out.empty()) return Usage("--frames takes the place of the OUTPUT");
+  if (lapse) {
+    if (in.empty()) return Usage("give the SESSION to make a time-lapse of");
+    if (in == out) return Usage("the INPUT and the OUTPUT are the same file");
+    return Timelapse(in, out, frames, timelapse);
+  }
+  if (app.count("--seconds") || app.count("--fps")) return Usage("--seconds and --fps go with a time-lapse");
   if (in.empty() || out.empty()) return Usage("give an INPUT and an OUTPUT file");
   const bool toPng = out != "-" ? EndsWith(out, ".png") : EndsWith(in, ".tgn");
   const bool toTgn = out != "-" ? EndsWith(out, ".tgn") : EndsWith(in, ".png");

@@ -1,5 +1,6 @@
 #include "host/safety/safety_net.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "files/picture_format.h"
@@ -30,6 +31,15 @@ void PaintCanvas(Machine& m, const std::vector<uint8_t>& canvas) {
     }
     g.RestoreRow(sy, row.data());
   }
+}
+
+std::vector<uint8_t> CanvasOf(const Machine& m) {
+  std::vector<uint8_t> canvas(kPictureWords);
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const uint8_t* row = m.graphics.Pixels() + size_t(kCanvasTop + y) * Graphics::kWidth + kCanvasLeft;
+    std::copy(row, row + kPictureWidth, canvas.begin() + std::ptrdiff_t(y) * kPictureWidth);
+  }
+  return canvas;
 }
 
 void SafetyNet::KeepAsSaved(const Machine& m) {

@@ -65,3 +65,5 @@ class SafetyNet {
 
 // Paints a Canvas of 626 x 421 colour indices on the screen, as a load does.
 void PaintCanvas(Machine& m, const std::vector<uint8_t>& canvas);
+// The Canvas on the screen now, as 626 x 421 colour indices.
+std::vector<uint8_t> CanvasOf(const Machine& m);

@@ -20,6 +20,7 @@
 #include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "host/sdl/window_host.h"
+#include "host/start/data_dir.h"
 #include "host/user_files/user_dirs.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -44,24 +45,6 @@ std::optional<std::string> Conflict(const StartOptions& o) {
     }
   }
   return std::nullopt;
-}
-
-fs::path ExecutableDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::current_path() : exe.parent_path();
-}
-
-// The data directory holds grafik with the driver and the fonts: beside the executable in
-// the build tree, or in share/malerik of an installed copy.
-fs::path FindDataDir() {
-  fs::path dir = ExecutableDir();
-  for (const fs::path& candidate :
-       {dir / "data", dir.parent_path() / "share" / "malerik", fs::path(MALERIK_DATA_DIR)}) {
-    std::error_code ec;
-    if (fs::is_directory(candidate / "grafik", ec)) return candidate;
-  }
-  return dir / "data";
 }
 
 // The script, opened once: a pipe, a FIFO or standard input is read as the run goes.

@@ -1,0 +1,26 @@
+// Animated GIFs of palette frames in the 16 colours, looping: the time-lapse's output. Each
+// frame after the first gives only the rectangle that changed and leaves the rest in place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GifWriter {
+ public:
+  virtual ~GifWriter() = default;
+
+  // The rectangle (left, top, width, height) of pixels, a whole frame of the writer's size
+  // row by row, shown for delay hundredths of a second. The first frame is whole.
+  virtual bool Frame(const uint8_t* pixels, int left, int top, int width, int height, int delay) = 0;
+  // The file's bytes; false with a message.
+  virtual bool Finish(std::vector<uint8_t>& out, std::string& error) = 0;
+};
+
+// Through giflib, for the desktop.
+std::unique_ptr<GifWriter> MakeGiflibWriter(int width, int height);
+// Our own, for the page, where giflib is not at hand; the tests hold it to giflib's reader.
+std::unique_ptr<GifWriter> MakeLzwGifWriter(int width, int height);
+// The one this build uses.
+std::unique_ptr<GifWriter> MakeGifWriter(int width, int height);
