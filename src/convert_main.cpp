@@ -134,12 +134,13 @@ int Timelapse(const std::string& in, const std::string& gif, const std::string& 
               << " a second\n";
     return 0;
   }
-  GifSink sink(o.fps);
-  std::vector<uint8_t> bytes;
-  const bool made = MakeTimelapse(script, o, sink, error) && sink.Finish(bytes, error);
+  // Written as it is made, in place only once it is whole.
+  ReplacingFile file;
+  if (!file.Open(gif, error)) return Fail(error);
+  GifSink sink(o.fps, [&file](const uint8_t* bytes, size_t n) { return file.Write(bytes, n); });
+  const bool made = MakeTimelapse(script, o, sink, error) && file.Commit(error);
   bar.Done();
   if (!made) return Fail(error);
-  if (!WriteReplacing(gif, bytes, error)) return Fail(error);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <gif_lib.h>
 
 #include <cstring>
+#include <vector>
 
 #include "host/pictures/gif_writer.h"
 #include "platform/palette.h"
@@ -9,7 +10,7 @@ namespace {
 
 class GiflibWriter : public GifWriter {
  public:
-  GiflibWriter(int width, int height) : width_(width) {
+  GiflibWriter(int width, int height, GifOutput out) : width_(width), out_(std::move(out)) {
     int error = 0;
     gif_ = EGifOpen(this, Output, &error);
     if (!gif_) {
@@ -53,7 +54,7 @@ class GiflibWriter : public GifWriter {
     return ok;
   }
 
-  bool Finish(std::vector<uint8_t>& out, std::string& error) override {
+  bool Finish(std::string& error) override {
     int code = error_;
     if (gif_ && EGifCloseFile(gif_, &code) != GIF_OK && !error_) error_ = code;
     gif_ = nullptr;
@@ -62,15 +63,13 @@ class GiflibWriter : public GifWriter {
       error = std::string("cannot write the GIF: ") + (text ? text : "giflib failed");
       return false;
     }
-    out = std::move(bytes_);
     return true;
   }
 
  private:
   static int Output(GifFileType* gif, const GifByteType* bytes, int n) {
     auto* self = static_cast<GiflibWriter*>(gif->UserData);
-    self->bytes_.insert(self->bytes_.end(), bytes, bytes + n);
-    return n;
+    return self->out_(bytes, size_t(n)) ? n : 0;
   }
 
   void Fail() {
@@ -79,13 +78,13 @@ class GiflibWriter : public GifWriter {
 
   GifFileType* gif_ = nullptr;
   int width_;
+  GifOutput out_;
   int error_ = 0;
-  std::vector<uint8_t> bytes_;
   std::vector<GifPixelType> row_;
 };
 
 }  // namespace
 
-std::unique_ptr<GifWriter> MakeGiflibWriter(int width, int height) {
-  return std::make_unique<GiflibWriter>(width, height);
+std::unique_ptr<GifWriter> MakeGiflibWriter(int width, int height, GifOutput out) {
+  return std::make_unique<GiflibWriter>(width, height, std::move(out));
 }

@@ -52,7 +52,7 @@ class CodeStream {
 
 class LzwGifWriter : public GifWriter {
  public:
-  LzwGifWriter(int width, int height) : width_(width) {
+  LzwGifWriter(int width, int height, GifOutput out) : width_(width), out_(std::move(out)) {
     const char head[] = "GIF89a";
     bytes_.assign(head, head + 6);
     Word(width);
@@ -62,6 +62,7 @@ class LzwGifWriter : public GifWriter {
     for (const auto& c : kPalette) bytes_.insert(bytes_.end(), {c.r, c.g, c.b});
     const char loop[] = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
     bytes_.insert(bytes_.end(), loop, loop + sizeof loop - 1);
+    Flush();
   }
 
   bool Frame(const uint8_t* pixels, int left, int top, int width, int height, int delay) override {
@@ -74,16 +75,22 @@ class LzwGifWriter : public GifWriter {
     bytes_.push_back(0);
     bytes_.push_back(kMinCodeSize);
     Compress(pixels, left, top, width, height);
-    return true;
+    return Flush();
   }
 
-  bool Finish(std::vector<uint8_t>& out, std::string&) override {
+  bool Finish(std::string& error) override {
     bytes_.push_back(0x3B);
-    out = std::move(bytes_);
-    return true;
+    if (!Flush()) error = "cannot write the GIF";
+    return ok_;
   }
 
  private:
+  bool Flush() {
+    ok_ = ok_ && out_(bytes_.data(), bytes_.size());
+    bytes_.clear();
+    return ok_;
+  }
+
   void Word(int v) {
     bytes_.push_back(uint8_t(v));
     bytes_.push_back(uint8_t(v >> 8));
@@ -130,12 +137,14 @@ class LzwGifWriter : public GifWriter {
   }
 
   int width_;
-  std::vector<uint8_t> bytes_;
+  GifOutput out_;
+  bool ok_ = true;
+  std::vector<uint8_t> bytes_;  // made, not yet written
   std::array<uint16_t, size_t(kMaxCodes) * 16> next_{};
 };
 
 }  // namespace
 
-std::unique_ptr<GifWriter> MakeLzwGifWriter(int width, int height) {
-  return std::make_unique<LzwGifWriter>(width, height);
+std::unique_ptr<GifWriter> MakeLzwGifWriter(int width, int height, GifOutput out) {
+  return std::make_unique<LzwGifWriter>(width, height, std::move(out));
 }

@@ -2,10 +2,15 @@
 // frame after the first gives only the rectangle that changed and leaves the rest in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Where the file's bytes go as they are made; false when they cannot be written.
+using GifOutput = std::function<bool(const uint8_t* bytes, size_t n)>;
 
 class GifWriter {
  public:
@@ -14,13 +19,13 @@ class GifWriter {
   // The rectangle (left, top, width, height) of pixels, a whole frame of the writer's size
   // row by row, shown for delay hundredths of a second. The first frame is whole.
   virtual bool Frame(const uint8_t* pixels, int left, int top, int width, int height, int delay) = 0;
-  // The file's bytes; false with a message.
-  virtual bool Finish(std::vector<uint8_t>& out, std::string& error) = 0;
+  // The file's end; false with a message when any of it could not be made or written.
+  virtual bool Finish(std::string& error) = 0;
 };
 
 // Through giflib, for the desktop.
-std::unique_ptr<GifWriter> MakeGiflibWriter(int width, int height);
+std::unique_ptr<GifWriter> MakeGiflibWriter(int width, int height, GifOutput out);
 // Our own, for the page, where giflib is not at hand; the tests hold it to giflib's reader.
-std::unique_ptr<GifWriter> MakeLzwGifWriter(int width, int height);
+std::unique_ptr<GifWriter> MakeLzwGifWriter(int width, int height, GifOutput out);
 // The one this build uses.
-std::unique_ptr<GifWriter> MakeGifWriter(int width, int height);
+std::unique_ptr<GifWriter> MakeGifWriter(int width, int height, GifOutput out);

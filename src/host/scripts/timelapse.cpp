@@ -229,7 +229,8 @@ bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink&
   return sink.End(*last, tick, error);
 }
 
-GifSink::GifSink(int fps) : fps_(fps), writer_(MakeGifWriter(kPictureWidth, kPictureHeight)) {}
+GifSink::GifSink(int fps, std::function<bool(const uint8_t*, size_t)> out)
+    : fps_(fps), writer_(MakeGifWriter(kPictureWidth, kPictureHeight, std::move(out))) {}
 GifSink::~GifSink() = default;
 
 int GifSink::Hundredths(long tick) const { return int(std::lround(double(tick) * 100.0 / fps_)); }
@@ -243,8 +244,7 @@ bool GifSink::Tick(const std::vector<uint8_t>& canvas, long tick, std::string& e
 }
 
 bool GifSink::End(const std::vector<uint8_t>& canvas, long tick, std::string& error) {
-  if (!Tick(canvas, tick, error)) return false;
-  return Write(kHoldHundredths, error);
+  return Tick(canvas, tick, error) && Write(kHoldHundredths, error) && writer_->Finish(error);
 }
 
 // The pending frame: only the rectangle in which it differs from what is shown.
@@ -263,16 +263,13 @@ bool GifSink::Write(int delay, std::string& error) {
     if (right < 0) left = top = right = bottom = 0;  // the same picture: a pixel, for its time
   }
   if (!writer_->Frame(pending_.data(), left, top, right - left + 1, bottom - top + 1, std::max(delay, 1))) {
-    std::vector<uint8_t> unused;
-    writer_->Finish(unused, error);  // says what failed
+    writer_->Finish(error);  // says what failed
     return false;
   }
   shown_ = pending_;
   ++frames_;
   return true;
 }
-
-bool GifSink::Finish(std::vector<uint8_t>& gif, std::string& error) { return writer_->Finish(gif, error); }
 
 bool PngFrameSink::Tick(const std::vector<uint8_t>& canvas, long tick, std::string& error) {
   (void)tick;
@@ -302,10 +299,10 @@ bool PngFrameSink::End(const std::vector<uint8_t>& canvas, long tick, std::strin
   return canvas == last_ || Tick(canvas, tick, error);
 }
 
-std::unique_ptr<GifWriter> MakeGifWriter(int width, int height) {
+std::unique_ptr<GifWriter> MakeGifWriter(int width, int height, GifOutput out) {
 #ifdef __EMSCRIPTEN__
-  return MakeLzwGifWriter(width, height);
+  return MakeLzwGifWriter(width, height, std::move(out));
 #else
-  return MakeGiflibWriter(width, height);
+  return MakeGiflibWriter(width, height, std::move(out));
 #endif
 }

@@ -33,15 +33,15 @@ class FrameSink {
 };
 
 // An animated GIF: a frame whenever the picture has changed since the last, the last held a
-// while, looping. Finish gives the file's bytes.
+// while, looping. Its bytes go to out as they are made.
 class GifSink : public FrameSink {
  public:
   static constexpr int kHoldHundredths = 300;
-  explicit GifSink(int fps);
+  GifSink(int fps, std::function<bool(const uint8_t*, size_t)> out);
   ~GifSink() override;
   bool Tick(const std::vector<uint8_t>& canvas, long tick, std::string& error) override;
+  // The last frame, held, and the file's end.
   bool End(const std::vector<uint8_t>& canvas, long tick, std::string& error) override;
-  bool Finish(std::vector<uint8_t>& gif, std::string& error);
   int Frames() const { return frames_; }
 
  private:

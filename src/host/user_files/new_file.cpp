@@ -73,13 +73,15 @@ bool MakePrivateDirectory(const fs::path& dir, std::string& error) {
   return true;
 }
 
-bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
-                    unsigned newMode) {
+ReplacingFile::~ReplacingFile() {
+  if (fd_ >= 0 && path_ != "-") ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ReplacingFile::Open(const std::string& path, std::string& error, unsigned newMode) {
+  path_ = path;
   if (path == "-") {
-    if (!WriteAll(1, bytes.data(), bytes.size())) {
-      error = std::string("cannot write to standard output: ") + std::strerror(errno);
-      return false;
-    }
+    fd_ = 1;
     return true;
   }
   struct stat st {};
@@ -88,25 +90,51 @@ bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, 
     error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is read-only") + "; it was left as it was";
     return false;
   }
+  mode_ = exists ? (st.st_mode & 07777) : newMode ? newMode : NewFileMode();
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::string hidden = ".";
   hidden += target.filename().string();
   hidden += ".XXXXXX";
   std::string templ = (dir / hidden).string();
-  int fd = ::mkstemp(templ.data());
-  if (fd < 0) {
+  fd_ = ::mkstemp(templ.data());
+  if (fd_ < 0) {
     error = "cannot write in " + dir.string() + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  int e = errno;
-  ok = (::close(fd) == 0) && ok;
-  ::chmod(templ.c_str(), exists ? (st.st_mode & 07777) : newMode ? newMode : NewFileMode());
-  if (!ok || ::rename(templ.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(ok ? errno : e);
-    ::unlink(templ.c_str());
+  temp_ = templ;
+  return true;
+}
+
+bool ReplacingFile::Write(const uint8_t* bytes, size_t n) {
+  if (ok_ && !WriteAll(fd_, bytes, n)) {
+    ok_ = false;
+    errno_ = errno;
+  }
+  return ok_;
+}
+
+bool ReplacingFile::Commit(std::string& error) {
+  if (path_ == "-") {
+    fd_ = -1;
+    if (!ok_) error = std::string("cannot write to standard output: ") + std::strerror(errno_);
+    return ok_;
+  }
+  if (ok_ && ::fsync(fd_) != 0) ok_ = false, errno_ = errno;
+  if (::close(fd_) != 0 && ok_) ok_ = false, errno_ = errno;
+  fd_ = -1;
+  ::chmod(temp_.c_str(), mode_);
+  if (ok_ && ::rename(temp_.c_str(), path_.c_str()) != 0) ok_ = false, errno_ = errno;
+  if (!ok_) {
+    error = "cannot write " + path_ + ": " + std::strerror(errno_);
     return false;
   }
+  temp_.clear();
   return true;
+}
+
+bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
+                    unsigned newMode) {
+  ReplacingFile file;
+  return file.Open(path, error, newMode) && file.Write(bytes.data(), bytes.size()) && file.Commit(error);
 }

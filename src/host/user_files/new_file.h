@@ -35,3 +35,24 @@ bool MakePrivateDirectory(const std::filesystem::path& dir, std::string& error);
 // "-" writes to standard output. A new file gets newMode, or the usual mode when it is 0.
 bool WriteReplacing(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error,
                     unsigned newMode = 0);
+
+// The same written in parts, for what is too large to hold: the temporary file is removed
+// unless Commit puts it in place.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();
+  bool Open(const std::string& path, std::string& error, unsigned newMode = 0);
+  // False once a write failed; Commit then says why.
+  bool Write(const uint8_t* bytes, size_t n);
+  bool Commit(std::string& error);
+
+ private:
+  std::string path_, temp_;
+  int fd_ = -1;
+  unsigned mode_ = 0;
+  bool ok_ = true;
+  int errno_ = 0;
+};

@@ -12,7 +12,7 @@ namespace {
 
 struct Writer {
   const char* name;
-  std::unique_ptr<GifWriter> (*make)(int, int);
+  std::unique_ptr<GifWriter> (*make)(int, int, GifOutput);
 };
 const Writer kWriters[] = {{"giflib", MakeGiflibWriter}, {"own", MakeLzwGifWriter}};
 
@@ -39,7 +39,11 @@ TEST(GifWriter, GiflibReadsBackEveryFrame) {
       SCOPED_TRACE(std::string(writer.name) + " seed " + std::to_string(seed));
       std::mt19937 rng(seed);
       const int w = 626, h = seed == 4 ? 1 : 421;
-      auto gif = writer.make(w, h);
+      std::vector<uint8_t> bytes;
+      auto gif = writer.make(w, h, [&bytes](const uint8_t* b, size_t n) {
+        bytes.insert(bytes.end(), b, b + n);
+        return true;
+      });
       std::vector<uint8_t> shown(size_t(w) * size_t(h), 0), frame;
       std::vector<std::vector<uint8_t>> expected;
       for (int i = 0; i < 6; ++i) {
@@ -58,9 +62,8 @@ TEST(GifWriter, GiflibReadsBackEveryFrame) {
         expected.push_back(shown);
         ASSERT_TRUE(gif->Frame(frame.data(), left, top, fw, fh, 10 + i));
       }
-      std::vector<uint8_t> bytes;
       std::string error;
-      ASSERT_TRUE(gif->Finish(bytes, error)) << error;
+      ASSERT_TRUE(gif->Finish(error)) << error;
       ShownGif read = ReadGif(bytes);
       ASSERT_EQ(read.error, "");
       EXPECT_EQ(read.width, w);
