@@ -6,6 +6,6 @@
 #include <vector>
 
 struct KeyResult {
-  enum Kind { None, Codes, Break, ToggleFullscreen, Undo, Redo, Screenshot } kind = None;
+  enum Kind { None, Codes, Break, ToggleFullscreen, Undo, Redo, Screenshot, Copy, Paste } kind = None;
   std::vector<uint8_t> codes;  // character codes for the type-ahead buffer
 };

@@ -82,7 +82,7 @@ std::vector<HostAction> SafetyNet::AtPoll(Host::PollKind kind, Machine& m) {
       case HostAction::Kind::Open:
         PaintCanvas(m, a.canvas);
         if (history_.Settle(m.graphics)) ++changes_;
-        KeepAsSaved(m);
+        if (a.fromFile) KeepAsSaved(m);
         break;
     }
     done.push_back(std::move(a));

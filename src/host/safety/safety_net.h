@@ -19,6 +19,9 @@ struct HostAction {
   enum class Kind { Undo, Redo, Open } kind = Kind::Undo;
   std::vector<uint8_t> canvas;  // Open: 626 x 421 colour indices
   std::string source;           // Open: where the picture came from, for the recording
+  // Open: whether the picture is in a file of the user's, so that it counts as saved (not
+  // one pasted, nor one a journal kept).
+  bool fromFile = true;
 
   // The line of an event script that asks for it (for Open, naming `path`).
   std::string ScriptLine(const std::string& path = "") const;

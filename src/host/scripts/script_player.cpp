@@ -85,6 +85,8 @@ void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, SafetyNet& net) {
       fs::path p(l.path);
       if (p.is_relative() && scriptName_ != "-") p = fs::path(scriptName_).parent_path() / p;
       HostAction a{HostAction::Kind::Open, {}, p.string()};
+      // A copy a recording kept of a pasted picture (or of one opened) is no file of the user's.
+      a.fromFile = p.filename().string().find(".open-") == std::string::npos;
       std::string error;
       if (!ReadPictureFile(p.string(), a.canvas, error)) fail(error);
       net.Request(std::move(a));

@@ -22,6 +22,12 @@ KeyResult MapKeyDown(int32_t sym, int32_t scancode, uint16_t mod) {
     r.kind = shift ? KeyResult::Redo : KeyResult::Undo;
     return r;
   }
+  // Ctrl+Shift+C and V: the Canvas to the clipboard and a picture from it (Ctrl+C stays the
+  // program's code 3).
+  if (ctrl && shift && !alt && (sym == SDLK_c || sym == SDLK_v)) {
+    r.kind = sym == SDLK_c ? KeyResult::Copy : KeyResult::Paste;
+    return r;
+  }
   if (ctrl && !alt && sym == SDLK_y) {
     r.kind = KeyResult::Redo;
     return r;

@@ -7,12 +7,14 @@
 #include <ctime>
 #include <filesystem>
 
+#include "files/picture_format.h"
 #include "host/display/icon.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
 #include "host/safety/journal.h"
 #include "host/safety/safety_net.h"
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/x_clipboard.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/user_dirs.h"
 #include "platform/dos_files.h"
@@ -73,6 +75,50 @@ void SdlHost::Open(const std::string& path) {
   } else {
     std::fprintf(stderr, "malerik: %s\n", error.c_str());
     Title("Malerik: " + error);
+  }
+}
+
+// Ctrl+Shift+C: the Canvas as a PNG on the clipboard; the title says so once it is there.
+void SdlHost::CopyCanvas() {
+  if (!machine_) return;
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!EncodePalettePng(CanvasOf(*machine_).data(), kPictureWidth, kPictureHeight, png, error)) {
+    Title("Malerik: " + error);
+    return;
+  }
+  if (!clipboard_) clipboard_ = std::make_unique<XClipboard>(wake_[1]);
+  clipboard_->Copy(std::move(png));
+  CheckClipboard();
+}
+
+// Ctrl+Shift+V: the clipboard's picture is asked for; it opens when it comes.
+void SdlHost::Paste() {
+  if (!clipboard_) clipboard_ = std::make_unique<XClipboard>(wake_[1]);
+  clipboard_->Paste();
+  CheckClipboard();
+}
+
+void SdlHost::CheckClipboard() {
+  while (std::optional<XClipboard::Answer> a = clipboard_->Take()) {
+    if (a->kind == XClipboard::Answer::Copied) {
+      Title("Malerik: lærredet er kopieret til udklipsholderen");
+    } else if (a->kind == XClipboard::Answer::Failed) {
+      Title("Malerik: " + a->message);
+    } else {
+      RgbImage image;
+      std::string error;
+      if (!ReadPngRgb(a->png, "udklipsholderen", image, error)) {
+        std::fprintf(stderr, "malerik: the clipboard's picture: %s\n", error.c_str());
+        Title("Malerik: billedet på udklipsholderen kan ikke læses");
+        continue;
+      }
+      HostAction open{HostAction::Kind::Open, CanvasFromImage(image), "udklipsholderen"};
+      open.fromFile = false;
+      options_.net->Request(std::move(open));
+      pacing_.InputCame();
+      Title("Malerik: billedet fra udklipsholderen er sat ind");
+    }
   }
 }
 

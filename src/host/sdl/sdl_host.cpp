@@ -20,6 +20,7 @@
 #include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "host/sdl/key_map.h"
+#include "host/sdl/x_clipboard.h"
 #include "host/sdl/x_connection.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/user_dirs.h"
@@ -65,6 +66,7 @@ SdlHost::SdlHost(WindowOptions options)
 }
 
 SdlHost::~SdlHost() {
+  clipboard_.reset();  // it writes to the wake pipe until it ends
   SdlHost::CloseDisplay();
   if (sdlStarted_) SDL_Quit();
   if (wake_[0] >= 0) {
@@ -212,6 +214,10 @@ void SdlHost::Receive(const SDL_Event& e) {
             InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
       } else if (k.kind == KeyResult::Screenshot) {
         Screenshot();
+      } else if (k.kind == KeyResult::Copy) {
+        CopyCanvas();
+      } else if (k.kind == KeyResult::Paste) {
+        Paste();
       }
       pacing_.InputCame();
       break;
@@ -297,6 +303,7 @@ void SdlHost::Pump(Clock::duration wait) {
     }
     Drain();
   }
+  if (clipboard_) CheckClipboard();
   lastPump_ = Clock::now();
 }
 

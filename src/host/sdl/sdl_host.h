@@ -18,6 +18,7 @@
 struct SDL_Window;
 union SDL_Event;
 struct HostAction;
+class XClipboard;
 
 class SdlHost : public WindowHost {
  public:
@@ -49,6 +50,9 @@ class SdlHost : public WindowHost {
   Letterbox Box() const;
   void Screenshot();
   void Open(const std::string& path);
+  void CopyCanvas();
+  void Paste();
+  void CheckClipboard();
   void Title(const std::string& text);
   void CheckJournal();
   void SetIcon();
@@ -71,5 +75,6 @@ class SdlHost : public WindowHost {
   LiveSession session_;
   bool endedByHost_ = false;
   int xFd_ = -1;            // the X connection, when the window is an X one
-  int wake_[2] = {-1, -1};  // written by a signal that ends the run
+  int wake_[2] = {-1, -1};  // written by a signal that ends the run, or the clipboard
+  std::unique_ptr<XClipboard> clipboard_;  // made at the first copy or paste
 };

@@ -44,6 +44,10 @@ KeyResult MapWebKey(const WebKey& k) {
   if (k.alt && k.key == "Enter") return kind(KeyResult::ToggleFullscreen);
   if (k.ctrl && !k.alt && lower == "z") return kind(k.shift ? KeyResult::Redo : KeyResult::Undo);
   if (k.ctrl && !k.alt && lower == "y") return kind(KeyResult::Redo);
+  // The Canvas to the clipboard and a picture from it; Ctrl+C alone stays the program's 3.
+  if (k.ctrl && k.shift && !k.alt && (lower == "c" || lower == "v")) {
+    return kind(lower == "c" ? KeyResult::Copy : KeyResult::Paste);
+  }
   if (k.key == "PrintScreen") return kind(KeyResult::Screenshot);
   // Ctrl-Break: Ctrl+Pause (which browsers call Cancel), or Ctrl+Alt+B without a Pause key.
   if (k.ctrl && (k.key == "Pause" || k.key == "Cancel" || (k.alt && lower == "b"))) {
