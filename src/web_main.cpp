@@ -21,7 +21,7 @@
 namespace fs = std::filesystem;
 
 // What the page asks of the session (page_bridge.cpp).
-void PageSessionStarted(const SafetyNet* net, const SessionLog* log, bool resumable);
+void PageSessionStarted(const SafetyNet* net, SessionLog* log, bool resumable);
 
 namespace {
 

@@ -46,14 +46,18 @@
   }
 
   // RGBA pixels at ptr, made a PNG by the browser.
-  function pngOf(ptr, w, h, name) {
+  function blobOf(ptr, w, h) {
     var c = document.createElement('canvas');
     c.width = w;
     c.height = h;
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4).slice();
     c.getContext('2d').putImageData(new ImageData(pixels, w, h), 0, 0);
-    c.toBlob(function (blob) { download(blob, name); }, 'image/png');
+    return new Promise(function (resolve) { c.toBlob(resolve, 'image/png'); });
   }
+  function pngOf(ptr, w, h, name) {
+    blobOf(ptr, w, h).then(function (blob) { download(blob, name); });
+  }
+  function stamp() { return new Date().toISOString().replace(/[-:]/g, '').slice(0, 15); }
 
   // C: and the printer's files go to the browser; one store at a time, and one more when
   // something changed meanwhile. The promise ends when what was there at the call is stored.
@@ -267,7 +271,112 @@
   }
   function screenshot() {
     var ptr = running ? call('malerik_picture_rgba', false, ['']) : 0;
-    if (ptr) pngOf(ptr, W, H, 'malerik-' + new Date().toISOString().replace(/[-:]/g, '').slice(0, 15) + '.png');
+    if (ptr) pngOf(ptr, W, H, 'malerik-' + stamp() + '.png');
+  }
+
+  // The Canvas onto the clipboard as a PNG, and a picture from it onto the Canvas (one undo
+  // step, kept in the journal as an opened picture is).
+  function copyCanvas() {
+    var ptr = running ? call('malerik_canvas_rgba', false) : 0;
+    if (!ptr) return;
+    if (!navigator.clipboard || !navigator.clipboard.write || !window.ClipboardItem) {
+      status('Denne browser kan ikke lægge billeder på udklipsholderen.');
+      return;
+    }
+    // (The item takes the PNG still being made: the write must start within the key press.)
+    navigator.clipboard.write([new ClipboardItem({ 'image/png': blobOf(ptr, CANVAS_W, CANVAS_H) })]).then(function () {
+      status('Lærredet er kopieret til udklipsholderen.');
+    }, function (e) {
+      status('Udklipsholderen kan ikke nås' + (e && e.name === 'NotAllowedError' ? ': browseren tillader det ikke.' : '.'));
+    });
+  }
+  function said(text) { return { said: text }; }
+  function paste() {
+    if (!running) return;
+    if (!navigator.clipboard || !navigator.clipboard.read) {
+      status('Denne browser giver ikke siden billeder fra udklipsholderen.');
+      return;
+    }
+    navigator.clipboard.read().then(function (items) {
+      if (!items.length) throw said('Udklipsholderen er tom.');
+      var item = items.filter(function (i) { return i.types.indexOf('image/png') >= 0; })[0];
+      if (!item) throw said('Der er intet billede på udklipsholderen.');
+      return item.getType('image/png');
+    }).then(function (blob) {
+      return createImageBitmap(blob).catch(function () { throw said('Billedet på udklipsholderen kan ikke læses.'); });
+    }).then(function (image) {
+      if (image.width > MAX_SIDE || image.height > MAX_SIDE) {
+        throw said('Billedet på udklipsholderen er ' + image.width + ' × ' + image.height + ' punkter; højst ' +
+          MAX_SIDE + ' × ' + MAX_SIDE + '.');
+      }
+      var c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      var g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      var pixels = g.getImageData(0, 0, c.width, c.height).data;
+      var ptr = Module._malloc(pixels.length);
+      HEAPU8.set(pixels, ptr);
+      var answer = call('malerik_paste_image', true, [ptr, c.width, c.height]);
+      Module._free(ptr);
+      if (answer) throw said(answer.slice(1));
+      status('Billedet fra udklipsholderen er sat ind (Ctrl+Z tager det væk igen).');
+    }).catch(function (e) {
+      status(e && e.said ? e.said : e && e.name === 'NotAllowedError'
+        ? 'Siden må ikke læse udklipsholderen: tillad det i browseren.' : 'Udklipsholderen kan ikke læses.');
+    });
+  }
+
+  // "Tidsforløb": this session's journal replayed into a GIF in a worker of its own, with the
+  // pictures of C: and those the journal kept, while the program goes on.
+  var worker = null;
+  function timelapse() {
+    var journal = running ? call('malerik_journal_name', true) : '';
+    if (!journal) {
+      status('Denne session har ingen journal at lave et tidsforløb af.');
+      return;
+    }
+    if (worker) return;
+    call('malerik_flush_journal', false);
+    var read = function (dir) {
+      return function (n) { return { name: n, bytes: FS.readFile(dir + '/' + n) }; };
+    };
+    var files = FS.readdir(JOURNALS).filter(function (n) {
+      return n === journal || n.indexOf(journal + '.open-') === 0;
+    }).map(read(JOURNALS));
+    var pictures = FS.readdir(DRIVE_C).filter(function (n) {
+      return /\.tgn$/i.test(n) && FS.isFile(FS.stat(DRIVE_C + '/' + n).mode);
+    }).map(read(DRIVE_C));
+    worker = new Worker('timelapse.js');
+    $('timelapse').disabled = true;
+    status('Tidsforløbet laves…');
+    var done = function () {
+      worker.terminate();
+      worker = null;
+      $('timelapse').disabled = false;
+    };
+    worker.onmessage = function (e) {
+      var m = e.data;
+      if (m.progress !== undefined) {
+        status('Tidsforløbet laves… ' + Math.round(m.progress * 100) + ' %');
+      } else if (m.note !== undefined) {
+        console.warn(m.note);
+      } else if (m.error !== undefined) {
+        done();
+        status('Tidsforløbet kunne ikke laves (' + m.error + ').');
+      } else {
+        done();
+        window.malerikTimelapse = m.gif;
+        download(new Blob([m.gif], { type: 'image/gif' }), 'malerik-tidsforloeb-' + stamp() + '.gif');
+        status('Tidsforløbet er hentet som GIF.');
+      }
+    };
+    worker.onerror = function (e) {
+      e.preventDefault();
+      done();
+      status('Tidsforløbet kunne ikke laves (' + (e.message || 'fejl i baggrunden') + ').');
+    };
+    worker.postMessage({ journal: journal, files: files, pictures: pictures, seconds: 10, fps: 10 });
   }
 
   stage.addEventListener('keydown', function (e) {
@@ -282,6 +391,8 @@
     if (r) e.preventDefault();
     if (r === 2) toggleFullscreen();
     if (r === 3) screenshot();
+    if (r === 4) copyCanvas();
+    if (r === 5) paste();
   });
 
   function portrait() {
@@ -296,6 +407,9 @@
   $('fullscreen').onclick = toggleFullscreen;
   $('lock').onclick = function () { stage.requestPointerLock(); stage.focus(); };
   $('shot').onclick = screenshot;
+  $('copy').onclick = copyCanvas;
+  $('paste').onclick = paste;
+  $('timelapse').onclick = timelapse;
   $('restart').onclick = function () { location.reload(); };
   $('resume').onclick = function () {
     sessionStorage.setItem('malerik-resume', '1');

@@ -84,12 +84,12 @@ std::vector<uint8_t> rgba;
 
 // The session the page runs.
 const SafetyNet* sessionNet = nullptr;
-const SessionLog* sessionLog = nullptr;
+SessionLog* sessionLog = nullptr;
 bool canResume = false;
 
 }  // namespace
 
-void PageSessionStarted(const SafetyNet* net, const SessionLog* log, bool resumable) {
+void PageSessionStarted(const SafetyNet* net, SessionLog* log, bool resumable) {
   sessionNet = net;
   sessionLog = log;
   canResume = resumable;
@@ -127,6 +127,10 @@ EMSCRIPTEN_KEEPALIVE int malerik_key(const char* key, int ctrl, int alt, int shi
       return 2;
     case KeyResult::Screenshot:
       return 3;
+    case KeyResult::Copy:
+      return 4;
+    case KeyResult::Paste:
+      return 5;
     case KeyResult::Codes:
       if (h) h->Push(InputEvent::Key(k.codes));
       return 1;
@@ -160,6 +164,37 @@ EMSCRIPTEN_KEEPALIVE const char* malerik_import_image(const uint8_t* pixels, int
     for (size_t k = 0; k < 3; ++k) image.rgb[i * 3 + k] = pixels[i * 4 + k];
   }
   return StoreCanvas(fileName, CanvasFromImage(image));
+}
+
+// A picture from the clipboard the browser decoded, width x height RGBA pixels, onto the
+// Canvas as one undo step (the journal keeps a copy). The answer is "", or "!" and why not.
+EMSCRIPTEN_KEEPALIVE const char* malerik_paste_image(const uint8_t* pixels, int width, int height) {
+  WebHost* h = WebHost::Instance();
+  if (!h) return Answer("!Malerik kører ikke");
+  RgbImage image{width, height, {}};
+  image.rgb.resize(size_t(width) * size_t(height) * 3);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    for (size_t k = 0; k < 3; ++k) image.rgb[i * 3 + k] = pixels[i * 4 + k];
+  }
+  HostAction open{HostAction::Kind::Open, CanvasFromImage(image), "udklipsholderen"};
+  open.fromFile = false;
+  h->Open(std::move(open));
+  return Answer("");
+}
+
+// The Canvas (626 x 421) as it is now, as RGBA pixels, for the clipboard.
+EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_canvas_rgba() {
+  if (!WebHost::Instance()) return nullptr;
+  const std::vector<uint8_t> canvas = CanvasOf(Machine::Current());
+  rgba.resize(canvas.size() * 4);
+  for (size_t i = 0; i < canvas.size(); ++i) {
+    const Rgb& c = kPalette[canvas[i] & 15];
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba.data();
 }
 
 // A picture file as RGBA pixels for the browser to encode as PNG: the Canvas (626 x 421) of
@@ -202,6 +237,11 @@ EMSCRIPTEN_KEEPALIVE int malerik_unsaved() {
 EMSCRIPTEN_KEEPALIVE const char* malerik_journal_name() {
   if (!sessionLog || !sessionLog->journal.IsOpen()) return "";
   return Answer(sessionLog->journal.Path().filename().string());
+}
+
+// The journal's lines written out, for the page's time-lapse of the session so far.
+EMSCRIPTEN_KEEPALIVE void malerik_flush_journal() {
+  if (sessionLog) sessionLog->Flush();
 }
 
 // 1 when an earlier session with a drawing can be resumed ("Genoptag").

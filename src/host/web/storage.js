@@ -227,7 +227,7 @@ var MalerikStorage = (function () {
       return this.live().then(function (live) {
         var names;
         try {
-          names = fs.readdir(journalDir).filter(function (n) { return /^session-.*\.txt$/.test(n); });
+          names = fs.readdir(journalDir).filter(function (n) { return /^session-.*\.txt(\.open-\d+\.tgn)?$/.test(n); });
         } catch (e) {
           return null;
         }

@@ -21,6 +21,27 @@ target_link_options(malerik PRIVATE
 set_target_properties(malerik PROPERTIES SUFFIX ".js" OUTPUT_NAME index
   LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/page.js")
 
+# The page's time-lapse: the same replay in a worker, so that the page goes on meanwhile. Its
+# few data files are inside it; it is fetched only when it is asked for.
+set(REPLAY_SOURCES ${CORE_SOURCES})
+list(FILTER REPLAY_SOURCES EXCLUDE REGEX "src/host/web/(web_host|web_keys|page_bridge)\\.cpp$")
+add_executable(malerik_timelapse ${REPLAY_SOURCES} src/host/web/timelapse_worker.cpp)
+target_include_directories(malerik_timelapse PRIVATE src)
+target_compile_definitions(malerik_timelapse PRIVATE MALERIK_NO_ZLIB=1)
+add_dependencies(malerik_timelapse malerik_data)
+target_compile_options(malerik_timelapse PRIVATE -Os -fexceptions)
+target_link_options(malerik_timelapse PRIVATE
+  -Os -fexceptions
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=worker -sFORCE_FILESYSTEM
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
+  "-sEXPORTED_FUNCTIONS=['_malloc','_free']"
+  "SHELL:--embed-file ${DATA_OUT}@/data/grafik"
+  "SHELL:--pre-js ${WEB_DIR}/timelapse_worker.js")
+set_target_properties(malerik_timelapse PROPERTIES SUFFIX ".js" OUTPUT_NAME timelapse
+  LINK_DEPENDS "${WEB_DIR}/timelapse_worker.js")
+add_dependencies(malerik malerik_timelapse)
+
 # The page itself, its icons (made by the icon converter, built for this machine as the font
 # converter is), the manifest and the service worker, whose cache is named after the build.
 set(ICONGEN ${CMAKE_BINARY_DIR}/native/icongen)

@@ -7,6 +7,7 @@
 
 #include "host/display/frame.h"
 #include "host/input/deliver.h"
+#include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
@@ -78,6 +79,12 @@ bool WebHost::OpenDisplay() {
 
 void WebHost::Push(InputEvent e) {
   input_.Push(std::move(e));
+  pacing_.InputCame();
+  web_wake();
+}
+
+void WebHost::Open(HostAction action) {
+  net_->Request(std::move(action));
   pacing_.InputCame();
   web_wake();
 }

@@ -18,6 +18,7 @@
 
 class SafetyNet;
 class ScriptPlayer;
+struct HostAction;
 class SessionLog;
 
 // Where the page keeps what lasts: C: and the printer's files, stored in the browser by the
@@ -54,6 +55,8 @@ class WebHost : public Host {
   void PointerBy(double dx, double dy);
   // A button at the pointer's place.
   void Button(bool down, int button);
+  // A picture from outside (the clipboard's) onto the Canvas at the next quiet poll.
+  void Open(HostAction action);
   // Whether the printer's output changed since the last call, so that the page stores it.
   // (A saved picture is stored as it is saved: its flush to the disk waits for the page.)
   bool TakeFilesChanged();

@@ -197,4 +197,5 @@ for (const scriptFile of scripts) {
 }
 
 await import('./hands_test.mjs');
+await import('./share_test.mjs');
 await finish();
