@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "files/picture_format.h"
 #include "host/headless/headless_host.h"
 #include "host/safety/safety_net.h"
 #include "platform/graph.h"
@@ -46,6 +47,11 @@ struct Run {
 Run Exec(const std::vector<std::string>& argv, const std::string& script) {
   fs::path in = work / "script.txt";
   std::ofstream(in) << script;
+  // The peak memory is told by GNU time, a small process: a child of this one would count
+  // this benchmark's pages as its own until it starts the program.
+  const fs::path peak = work / "peak.txt";
+  std::vector<std::string> all = {"/usr/bin/time", "-f", "%M", "-o", peak.string()};
+  all.insert(all.end(), argv.begin(), argv.end());
   auto start = Clock::now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -56,7 +62,7 @@ Run Exec(const std::vector<std::string>& argv, const std::string& script) {
     dup2(null, 1);
     dup2(null, 2);
     std::vector<char*> args;
-    for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : all) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
@@ -66,7 +72,9 @@ Run Exec(const std::vector<std::string>& argv, const std::string& script) {
   wait4(pid, &status, 0, &usage);
   Run r;
   r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  r.maxRssKb = usage.ru_maxrss;
+  // (Its last line: a line before it says when the status was not 0.)
+  std::ifstream told(peak);
+  for (std::string line; std::getline(told, line);) r.maxRssKb = std::atol(line.c_str());
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
@@ -275,6 +283,29 @@ void SafetyNetFigures() {
   const double bare = Best([&] { return RunScriptIn(still, true); }, 3);
   Line("a dot and quiet polls, over and over", dotted * 1000, "ms", "the same without the dots", bare * 1000,
        "target <= 2x");
+
+  // The time-lapse of the random session: two replays and the GIF, beside one headless run.
+  const std::string converter = (fs::path(program).parent_path() / "malerik-convert").string();
+  Run lapse{}, replay{};
+  lapse.seconds = Best(
+      [&] {
+        lapse = Exec({converter, "random.txt", "random.gif"}, "");
+        return lapse.seconds;
+      },
+      3);
+  replay.seconds = Best(
+      [&] {
+        replay = Exec({program, "--headless", "--script", "random.txt"}, "");
+        return replay.seconds;
+      },
+      3);
+  Line("time-lapse of the random session", lapse.seconds * 1000, "ms", "a headless run of it",
+       replay.seconds * 1000, "two replays: about 2x");
+  Line("time-lapse, peak memory", double(lapse.maxRssKb) / 1024, "MB", "a headless run of it",
+       double(replay.maxRssKb) / 1024, "target: the run and a few frames");
+  std::error_code ec;
+  Line("time-lapse, the GIF", double(fs::file_size(work / "random.gif", ec)) / 1024, "kB", "its picture file",
+       double(kPictureBytes) / 1024, "");
 }
 
 }  // namespace

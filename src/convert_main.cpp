@@ -120,7 +120,9 @@ int Timelapse(const std::string& in, const std::string& gif, const std::string& 
     while (ok && std::cin.read(buffer.data(), std::streamsize(buffer.size())).gcount() > 0) {
       ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(buffer.data()), size_t(std::cin.gcount()));
     }
-    if (::close(fd) != 0 || !ok) return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
+    if (::close(fd) != 0 || !ok) {
+      return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
+    }
   }
   std::string error;
   if (!frames.empty()) {

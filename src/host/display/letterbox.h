@@ -49,7 +49,7 @@ struct Letterbox {
 struct PageFit {
   static constexpr double kWholeShare = 0.85;
   double left = 0, top = 0, width = 640, height = 480;  // CSS pixels
-  bool whole = true;                                     // a whole number of device pixels
+  bool whole = true;                                    // a whole number of device pixels
 
   static PageFit For(double cssW, double cssH, double deviceRatio, int screenW = 640, int screenH = 480) {
     PageFit f;

@@ -39,7 +39,8 @@ class LiveSession {
   bool JournalJustFailed();
 
   // The journal's writes, at least once a second (see SessionFile).
-  std::optional<std::chrono::steady_clock::duration> FlushDueIn(std::chrono::steady_clock::time_point now) const;
+  std::optional<std::chrono::steady_clock::duration> FlushDueIn(
+      std::chrono::steady_clock::time_point now) const;
   void FlushIfDue(std::chrono::steady_clock::time_point now);
 
  private:

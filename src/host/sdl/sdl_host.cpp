@@ -62,7 +62,9 @@ std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
 
 SdlHost::SdlHost(WindowOptions options)
     : options_(std::move(options)), session_(options_.net, options_.log, std::move(options_.replay)) {
-  if (options_.log && !options_.log->journal.IsOpen()) baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
+  if (options_.log && !options_.log->journal.IsOpen()) {
+    baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
+  }
 }
 
 SdlHost::~SdlHost() {

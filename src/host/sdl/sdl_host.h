@@ -74,7 +74,7 @@ class SdlHost : public WindowHost {
   std::string baseTitle_ = "Malerik";
   LiveSession session_;
   bool endedByHost_ = false;
-  int xFd_ = -1;            // the X connection, when the window is an X one
-  int wake_[2] = {-1, -1};  // written by a signal that ends the run, or the clipboard
+  int xFd_ = -1;                           // the X connection, when the window is an X one
+  int wake_[2] = {-1, -1};                 // written by a signal that ends the run, or the clipboard
   std::unique_ptr<XClipboard> clipboard_;  // made at the first copy or paste
 };

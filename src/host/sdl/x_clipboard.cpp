@@ -154,9 +154,11 @@ struct XClipboard::Server {
       // Pieces nobody took for a long while: the requestor is gone.
       std::erase_if(outgoing, [&](const Outgoing& o) { return now - o.since > 30s; });
       int wait = 1000;
-      for (auto until : {pasting ? pasteUntil : Clock::time_point{}, saving ? saveUntil : Clock::time_point{}}) {
+      for (auto until :
+           {pasting ? pasteUntil : Clock::time_point{}, saving ? saveUntil : Clock::time_point{}}) {
         if (until != Clock::time_point{}) {
-          wait = std::min<int>(wait, int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()) + 1);
+          wait =
+              std::min<int>(wait, int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()) + 1);
         }
       }
       pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {commands[0], POLLIN, 0}};
@@ -316,8 +318,8 @@ struct XClipboard::Server {
       return false;
     }
     data = nullptr;
-    if (XGetWindowProperty(dpy, win, property, 0, long((after + 3) / 4), True, AnyPropertyType, &type, &format,
-                           &items, &after, &data) != Success) {
+    if (XGetWindowProperty(dpy, win, property, 0, long((after + 3) / 4), True, AnyPropertyType, &type,
+                           &format, &items, &after, &data) != Success) {
       return false;
     }
     // Xlib hands 32-bit items as longs; the pictures come 8 bits an item.
@@ -360,7 +362,8 @@ struct XClipboard::Server {
     }
     if (target == png) {
       if (offered.size() <= chunk) {
-        XChangeProperty(dpy, requestor, property, png, 8, PropModeReplace, offered.data(), int(offered.size()));
+        XChangeProperty(dpy, requestor, property, png, 8, PropModeReplace, offered.data(),
+                        int(offered.size()));
         return true;
       }
       // Too large for one request: the size now, the pieces as the requestor takes them.

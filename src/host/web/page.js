@@ -274,110 +274,12 @@
     if (ptr) pngOf(ptr, W, H, 'malerik-' + stamp() + '.png');
   }
 
-  // The Canvas onto the clipboard as a PNG, and a picture from it onto the Canvas (one undo
-  // step, kept in the journal as an opened picture is).
-  function copyCanvas() {
-    var ptr = running ? call('malerik_canvas_rgba', false) : 0;
-    if (!ptr) return;
-    if (!navigator.clipboard || !navigator.clipboard.write || !window.ClipboardItem) {
-      status('Denne browser kan ikke lægge billeder på udklipsholderen.');
-      return;
-    }
-    // (The item takes the PNG still being made: the write must start within the key press.)
-    navigator.clipboard.write([new ClipboardItem({ 'image/png': blobOf(ptr, CANVAS_W, CANVAS_H) })]).then(function () {
-      status('Lærredet er kopieret til udklipsholderen.');
-    }, function (e) {
-      status('Udklipsholderen kan ikke nås' + (e && e.name === 'NotAllowedError' ? ': browseren tillader det ikke.' : '.'));
-    });
-  }
-  function said(text) { return { said: text }; }
-  function paste() {
-    if (!running) return;
-    if (!navigator.clipboard || !navigator.clipboard.read) {
-      status('Denne browser giver ikke siden billeder fra udklipsholderen.');
-      return;
-    }
-    navigator.clipboard.read().then(function (items) {
-      if (!items.length) throw said('Udklipsholderen er tom.');
-      var item = items.filter(function (i) { return i.types.indexOf('image/png') >= 0; })[0];
-      if (!item) throw said('Der er intet billede på udklipsholderen.');
-      return item.getType('image/png');
-    }).then(function (blob) {
-      return createImageBitmap(blob).catch(function () { throw said('Billedet på udklipsholderen kan ikke læses.'); });
-    }).then(function (image) {
-      if (image.width > MAX_SIDE || image.height > MAX_SIDE) {
-        throw said('Billedet på udklipsholderen er ' + image.width + ' × ' + image.height + ' punkter; højst ' +
-          MAX_SIDE + ' × ' + MAX_SIDE + '.');
-      }
-      var c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      var g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      var pixels = g.getImageData(0, 0, c.width, c.height).data;
-      var ptr = Module._malloc(pixels.length);
-      HEAPU8.set(pixels, ptr);
-      var answer = call('malerik_paste_image', true, [ptr, c.width, c.height]);
-      Module._free(ptr);
-      if (answer) throw said(answer.slice(1));
-      status('Billedet fra udklipsholderen er sat ind (Ctrl+Z tager det væk igen).');
-    }).catch(function (e) {
-      status(e && e.said ? e.said : e && e.name === 'NotAllowedError'
-        ? 'Siden må ikke læse udklipsholderen: tillad det i browseren.' : 'Udklipsholderen kan ikke læses.');
-    });
-  }
-
-  // "Tidsforløb": this session's journal replayed into a GIF in a worker of its own, with the
-  // pictures of C: and those the journal kept, while the program goes on.
-  var worker = null;
-  function timelapse() {
-    var journal = running ? call('malerik_journal_name', true) : '';
-    if (!journal) {
-      status('Denne session har ingen journal at lave et tidsforløb af.');
-      return;
-    }
-    if (worker) return;
-    call('malerik_flush_journal', false);
-    var read = function (dir) {
-      return function (n) { return { name: n, bytes: FS.readFile(dir + '/' + n) }; };
-    };
-    var files = FS.readdir(JOURNALS).filter(function (n) {
-      return n === journal || n.indexOf(journal + '.open-') === 0;
-    }).map(read(JOURNALS));
-    var pictures = FS.readdir(DRIVE_C).filter(function (n) {
-      return /\.tgn$/i.test(n) && FS.isFile(FS.stat(DRIVE_C + '/' + n).mode);
-    }).map(read(DRIVE_C));
-    worker = new Worker('timelapse.js');
-    $('timelapse').disabled = true;
-    status('Tidsforløbet laves…');
-    var done = function () {
-      worker.terminate();
-      worker = null;
-      $('timelapse').disabled = false;
-    };
-    worker.onmessage = function (e) {
-      var m = e.data;
-      if (m.progress !== undefined) {
-        status('Tidsforløbet laves… ' + Math.round(m.progress * 100) + ' %');
-      } else if (m.note !== undefined) {
-        console.warn(m.note);
-      } else if (m.error !== undefined) {
-        done();
-        status('Tidsforløbet kunne ikke laves (' + m.error + ').');
-      } else {
-        done();
-        window.malerikTimelapse = m.gif;
-        download(new Blob([m.gif], { type: 'image/gif' }), 'malerik-tidsforloeb-' + stamp() + '.gif');
-        status('Tidsforløbet er hentet som GIF.');
-      }
-    };
-    worker.onerror = function (e) {
-      e.preventDefault();
-      done();
-      status('Tidsforløbet kunne ikke laves (' + (e.message || 'fejl i baggrunden') + ').');
-    };
-    worker.postMessage({ journal: journal, files: files, pictures: pictures, seconds: 10, fps: 10 });
-  }
+  var share = MalerikShare({
+    call: call, status: status, blobOf: blobOf, download: download, stamp: stamp,
+    running: function () { return running; },
+    sizes: { canvasWidth: CANVAS_W, canvasHeight: CANVAS_H, maxSide: MAX_SIDE },
+    dirs: { journals: JOURNALS, driveC: DRIVE_C },
+  });
 
   stage.addEventListener('keydown', function (e) {
     // The way out of the picture to the buttons: the picture takes Tab and Escape itself.
@@ -391,8 +293,8 @@
     if (r) e.preventDefault();
     if (r === 2) toggleFullscreen();
     if (r === 3) screenshot();
-    if (r === 4) copyCanvas();
-    if (r === 5) paste();
+    if (r === 4) share.copy();
+    if (r === 5) share.paste();
   });
 
   function portrait() {
@@ -407,9 +309,9 @@
   $('fullscreen').onclick = toggleFullscreen;
   $('lock').onclick = function () { stage.requestPointerLock(); stage.focus(); };
   $('shot').onclick = screenshot;
-  $('copy').onclick = copyCanvas;
-  $('paste').onclick = paste;
-  $('timelapse').onclick = timelapse;
+  $('copy').onclick = share.copy;
+  $('paste').onclick = share.paste;
+  $('timelapse').onclick = share.timelapse;
   $('restart').onclick = function () { location.reload(); };
   $('resume').onclick = function () {
     sessionStorage.setItem('malerik-resume', '1');

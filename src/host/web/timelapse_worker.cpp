@@ -22,7 +22,7 @@ extern "C" {
 // The journal at script replayed with C: holding the pictures in pictures, into the GIF at
 // out; "" when it is made, else why not.
 EMSCRIPTEN_KEEPALIVE const char* malerik_make_timelapse(const char* script, const char* pictures,
-                                                          const char* out, int seconds, int fps) {
+                                                        const char* out, int seconds, int fps) {
   TimelapseOptions o;
   o.seconds = seconds;
   o.fps = fps;

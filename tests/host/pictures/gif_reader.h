@@ -71,7 +71,8 @@ inline ShownGif ReadGif(const std::vector<uint8_t>& bytes) {
             image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
       }
     }
-    shown.frames.push_back({d.Left, d.Top, d.Width, d.Height, control.DelayTime, control.DisposalMode, screen});
+    shown.frames.push_back(
+        {d.Left, d.Top, d.Width, d.Height, control.DelayTime, control.DisposalMode, screen});
   }
   DGifCloseFile(gif, &error);
   return shown;

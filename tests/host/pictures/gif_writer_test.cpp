@@ -22,10 +22,18 @@ std::vector<uint8_t> Frame(int kind, std::mt19937& rng, int w, int h) {
   std::vector<uint8_t> p(size_t(w) * size_t(h));
   for (size_t i = 0; i < p.size(); ++i) {
     switch (kind % 4) {
-      case 0: p[i] = uint8_t(kind % 16); break;
-      case 1: p[i] = uint8_t(rng() & 15); break;
-      case 2: p[i] = uint8_t((i / 7) % 16); break;
-      default: p[i] = uint8_t((rng() % 100 < 95) ? 3 : rng() & 15); break;
+      case 0:
+        p[i] = uint8_t(kind % 16);
+        break;
+      case 1:
+        p[i] = uint8_t(rng() & 15);
+        break;
+      case 2:
+        p[i] = uint8_t((i / 7) % 16);
+        break;
+      default:
+        p[i] = uint8_t((rng() % 100 < 95) ? 3 : rng() & 15);
+        break;
     }
   }
   return p;
@@ -57,7 +65,9 @@ TEST(GifWriter, GiflibReadsBackEveryFrame) {
           if (i == 4) left = w - 1, top = h - 1, fw = fh = 1;
         }
         for (int y = top; y < top + fh; ++y) {
-          for (int x = left; x < left + fw; ++x) shown[size_t(y) * size_t(w) + size_t(x)] = frame[size_t(y) * size_t(w) + size_t(x)];
+          for (int x = left; x < left + fw; ++x) {
+            shown[size_t(y) * size_t(w) + size_t(x)] = frame[size_t(y) * size_t(w) + size_t(x)];
+          }
         }
         expected.push_back(shown);
         ASSERT_TRUE(gif->Frame(frame.data(), left, top, fw, fh, 10 + i));

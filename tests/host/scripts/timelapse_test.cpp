@@ -1,7 +1,6 @@
 #include "host/scripts/timelapse.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,7 +17,9 @@ namespace {
 // The Canvas of a screen of 640 x 480.
 std::vector<uint8_t> CanvasOfScreen(const std::vector<uint8_t>& screen) {
   std::vector<uint8_t> canvas;
-  for (int y = 37; y <= 457; ++y) canvas.insert(canvas.end(), screen.begin() + y * 640 + 7, screen.begin() + y * 640 + 633);
+  for (int y = 37; y <= 457; ++y) {
+    canvas.insert(canvas.end(), screen.begin() + y * 640 + 7, screen.begin() + y * 640 + 633);
+  }
   return canvas;
 }
 
@@ -69,7 +70,8 @@ TEST(Timelapse, ShowsTheDrawingInOrderAndEndsOnItsCanvas) {
   const auto& frames = made.gif.frames;
   ASSERT_GE(frames.size(), 3u);
   EXPECT_EQ(made.gif.palette.size(), 48u);
-  EXPECT_EQ(std::count(frames[0].screen.begin(), frames[0].screen.end(), 0), 626 * 421) << "the first frame is the empty Canvas";
+  EXPECT_EQ(std::count(frames[0].screen.begin(), frames[0].screen.end(), 0), 626 * 421)
+      << "the first frame is the empty Canvas";
   EXPECT_EQ(FirstDifference(frames.back().screen, CanvasOfScreen(run.screen), 626), "");
   EXPECT_EQ(frames.back().delay, GifSink::kHoldHundredths);
   size_t firstDot = frames.size(), firstBar = frames.size();
@@ -135,26 +137,26 @@ struct Child {
   long maxKb = 0;
 };
 
-// Runs a command line through the shell, with its peak resident memory.
-Child Measure(const std::string& command) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+// Runs a command line through the shell, with its peak resident memory as GNU time tells it
+// (a child of the test would count the test's pages as its own until it starts the program).
+Child Measure(const fs::path& dir, const std::string& command) {
   Child c;
-  int status = 0;
-  struct rusage usage {};
-  if (wait4(pid, &status, 0, &usage) == pid) {
-    c.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    c.maxKb = usage.ru_maxrss;
-  }
+  const int rc =
+      std::system(("cd '" + dir.string() + "' && /usr/bin/time -f %M -o peak.txt " + command).c_str());
+  c.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  // (Its last line: a line before it says when the status was not 0.)
+  std::ifstream told(dir / "peak.txt");
+  for (std::string line; std::getline(told, line);) c.maxKb = std::atol(line.c_str());
   return c;
 }
 
 // A long session: no more frames than its seconds and rate allow, and no more memory than a
 // headless run of it takes, beside the frames it keeps.
 TEST(Timelapse, AMillionEventsStayUnderTheFrameLimitAndTheMemoryOfAHeadlessRun) {
+  if (access("/usr/bin/time", X_OK) != 0) {
+    if (std::getenv("CI")) FAIL() << "GNU time (/usr/bin/time) is needed in CI";
+    GTEST_SKIP() << "needs GNU time";
+  }
   const char* env = std::getenv("MALERIK_RANDOM_EVENTS");
   const long events = env ? std::atol(env) : 1000000;
   fs::path dir = TempDir();
@@ -169,10 +171,10 @@ TEST(Timelapse, AMillionEventsStayUnderTheFrameLimitAndTheMemoryOfAHeadlessRun) 
     unsetenv("MALERIK_RANDOM_SCRIPT");
     RunLines([session] { return session->Next(); }, o);
   }
-  const std::string in = "cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR;
-  Child headless = Measure(in + "/malerik' --headless --script session.txt >/dev/null 2>&1");
+  const std::string in = std::string("'") + MALERIK_BUILD_DIR;
+  Child headless = Measure(dir, in + "/malerik' --headless --script session.txt >/dev/null 2>&1");
   EXPECT_EQ(headless.status, 0);
-  Child lapse = Measure(in + "/malerik-convert' session.txt drawing.gif 2>err.txt");
+  Child lapse = Measure(dir, in + "/malerik-convert' session.txt drawing.gif 2>err.txt");
   ASSERT_EQ(lapse.status, 0) << ReadText(dir / "err.txt");
   ShownGif gif = ReadGif(ReadBytes(dir / "drawing.gif"));
   ASSERT_EQ(gif.error, "");
@@ -199,8 +201,8 @@ struct Ran {
 };
 
 Ran Convert(const fs::path& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR + "/malerik-convert' " + args +
-                              " 2>err.txt";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR + "/malerik-convert' " + args + " 2>err.txt";
   const int rc = std::system(command.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadText(dir / "err.txt")};
 }
@@ -237,10 +239,11 @@ TEST(Timelapse, CommandLine) {
     const char* args;
     const char* says;
   };
-  for (const Bad& b : {Bad{"session.txt a.gif --seconds 0", "--seconds"}, Bad{"session.txt a.gif --fps 51", "--fps"},
-                       Bad{"session.txt a.gif --frames out", "--frames takes the place of the OUTPUT"},
-                       Bad{"a.tgn a.png --fps 5", "--seconds and --fps go with a time-lapse"},
-                       Bad{"--frames out", "give the SESSION"}}) {
+  for (const Bad& b :
+       {Bad{"session.txt a.gif --seconds 0", "--seconds"}, Bad{"session.txt a.gif --fps 51", "--fps"},
+        Bad{"session.txt a.gif --frames out", "--frames takes the place of the OUTPUT"},
+        Bad{"a.tgn a.png --fps 5", "--seconds and --fps go with a time-lapse"},
+        Bad{"--frames out", "give the SESSION"}}) {
     Ran r = Convert(dir, b.args);
     EXPECT_EQ(r.status, 2) << b.args;
     EXPECT_NE(r.err.find(b.says), std::string::npos) << b.args << ": " << r.err;

@@ -66,7 +66,8 @@ TEST_F(Clipboard, CopyPasteUndoAndReplay) {
   for (const char* t : {"TARGETS", "MULTIPLE", "TIMESTAMP", "image/png"}) {
     EXPECT_NE(targets.find(t), std::string::npos) << t << " in " << targets;
   }
-  ASSERT_EQ(x->Run("timeout 5 xclip -selection clipboard -t image/png -o > " + (dir / "copied.png").string()), 0);
+  ASSERT_EQ(x->Run("timeout 5 xclip -selection clipboard -t image/png -o > " + (dir / "copied.png").string()),
+            0);
   EXPECT_EQ(FirstDifference(PngCanvas(dir / "copied.png"), drawn, 626), "") << "the copied PNG";
 
   // A picture larger than one request of the X server: 2000 x 1400 pixels of noise.
@@ -106,7 +107,8 @@ TEST_F(Clipboard, CopyPasteUndoAndReplay) {
   std::ofstream(dir / "replay.txt") << rec << "wait 200\ndump replay.dump\n";
   ASSERT_EQ(std::system(("cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR +
                          "/malerik' --headless --script replay.txt >/dev/null 2>&1")
-                            .c_str()) >> 8,
+                            .c_str()) >>
+                8,
             3);
   RunResult replay;
   replay.screen = ReadBytes(dir / "replay.dump");
