@@ -110,9 +110,16 @@ TEST(Scripts, PipesFifosAndEndlessInput) {
       << "a FIFO";
   // Endless, on standard input: it starts at once and stays small; SIGTERM ends it with 0.
   // (The id of a pipeline started in the background is its last command's: the program's.)
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's shadow memory and quarantine make the resident size mean nothing.
+  const std::string smallKb = "1000000000";
+#else
+  const std::string smallKb = "65536";
+#endif
   EXPECT_EQ(Bash("yes 'wait 1' | \"$M\" --headless --script - & p=$!\nsleep 1.5\n"
                  "rss=$(awk '/VmRSS/ {print $2}' /proc/$p/status); echo rss=$rss\n"
-                 "kill -TERM $p; wait $p; s=$?; [ \"$rss\" -lt 65536 ] || exit 9; exit $s\n",
+                 "kill -TERM $p; wait $p; s=$?; [ \"$rss\" -lt " +
+                     smallKb + " ] || exit 9; exit $s\n",
                  &out),
             0)
       << out;

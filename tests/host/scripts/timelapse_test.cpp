@@ -186,8 +186,11 @@ TEST(Timelapse, AMillionEventsStayUnderTheFrameLimitAndTheMemoryOfAHeadlessRun) 
   RecordProperty("headless_kb", int(headless.maxKb));
   RecordProperty("timelapse_kb", int(lapse.maxKb));
   // Beside the run: the frames kept (the one shown, the next, the last looked at).
+#if !defined(__SANITIZE_ADDRESS__)
+  // (AddressSanitizer keeps freed memory in quarantine, so the figures mean nothing there.)
   const long frameKb = 3 * long(kPictureWords) / 1024;
   EXPECT_LE(lapse.maxKb, headless.maxKb + frameKb + 1024) << "headless " << headless.maxKb << " kB";
+#endif
   fs::remove_all(dir);
 }
 
