@@ -159,8 +159,9 @@ TEST(Sessions, AFullStateDirectoryMakesNoFalsePromise) {
 // command and what it started with it. Headless, where a print waits for its command, too.
 TEST(Sessions, APrintCommandThatHangsNeverHoldsTheProgram) {
   fs::path dir = TempDir();
-  std::ofstream(dir / "hang.sh") << "#!/bin/sh\nsleep 600 &\necho $! >'" << (dir / "child.pid").string()
-                                 << "'\nwait\n";
+  // It turns a deaf ear to SIGTERM, and so does the child it leaves behind.
+  std::ofstream(dir / "hang.sh") << "#!/bin/sh\ntrap '' TERM\nsleep 600 &\necho $! >'"
+                                 << (dir / "child.pid").string() << "'\nwait\n";
   fs::permissions(dir / "hang.sh", fs::perms::owner_all);
   const std::string print = QuickPrint(Picture() + Item(560));
   PlantJournal(dir, "session-20261224T000000.000Z-001.txt", print + "wait 50\n");
@@ -187,7 +188,10 @@ TEST(Sessions, APrintCommandThatHangsNeverHoldsTheProgram) {
     kill(p, SIGTERM);
     EXPECT_EQ(WaitExit(p, 5s), 0) << w.name;
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s) << w.name;
-    EXPECT_TRUE(Eventually(childGone)) << w.name << ": the command's child still runs";
+    if (!Eventually(childGone)) {
+      ADD_FAILURE() << w.name << ": the command's child still runs";
+      kill(std::stoi(ReadText(dir / "child.pid")), SIGKILL);
+    }
   }
 }
 
