@@ -74,6 +74,10 @@ TEST(Timelapse, ShowsTheDrawingInOrderAndEndsOnItsCanvas) {
       << "the first frame is the empty Canvas";
   EXPECT_EQ(FirstDifference(frames.back().screen, CanvasOfScreen(run.screen), 626), "");
   EXPECT_EQ(frames.back().delay, GifSink::kHoldHundredths);
+  for (size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_NE(FirstDifference(frames[i].screen, frames[i - 1].screen, 626), "")
+        << "frame " << i << " shows nothing new";
+  }
   size_t firstDot = frames.size(), firstBar = frames.size();
   for (size_t i = 0; i < frames.size(); ++i) {
     if (firstDot == frames.size() && Colour(frames[i], 0, 0) == 4) firstDot = i;
