@@ -36,6 +36,7 @@ using namespace std::chrono_literals;
 
 // The event queue is asked at most this often while the program polls on.
 constexpr auto kPumpEvery = 1ms;
+constexpr auto kWholePumpEvery = 50ms;
 
 int ButtonIndex(uint8_t sdlButton) {
   switch (sdlButton) {
@@ -169,14 +170,14 @@ bool SdlHost::OpenDisplay() {
 void SdlHost::CloseDisplay() {
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  xFd_ = -1;
+  x_ = {};
 }
 
 // Where the window system's events come from, to wait on it with the wake pipe beside.
 void SdlHost::FindEventSource() {
-  xFd_ = XConnectionFd(window_);
+  x_ = XConnectionOf(window_);
   if (wake_[0] < 0 && ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) == 0) Host::WakeOnEnd(wake_[1]);
-  if (wake_[0] < 0) xFd_ = -1;
+  if (wake_[0] < 0) x_ = {};
 }
 
 // What the window system sends: the host's own chords act at once, input for the program
@@ -278,7 +279,14 @@ void SdlHost::AfterInput(PollKind kind) {
 // Everything the window system has sent, asked for once (SDL_PollEvent would ask again for
 // every event).
 bool SdlHost::Drain() {
-  SDL_PumpEvents();
+  // SDL_PumpEvents reads the X connection several times over; with nothing there, SDL's own
+  // queue is all there is. A whole pump now and then still lets SDL do its timed work (the
+  // focus it hands on late, the screen saver).
+  const auto now = Clock::now();
+  if (x_.fd < 0 || now - lastWholePump_ >= kWholePumpEvery || XEventsWaiting(x_)) {
+    SDL_PumpEvents();
+    lastWholePump_ = now;
+  }
   SDL_Event e;
   bool any = false;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -292,10 +300,10 @@ void SdlHost::Pump(Clock::duration wait) {
   SDL_Event e;
   const bool any = Drain();
   if (!any && wait > Clock::duration::zero()) {
-    if (xFd_ >= 0) {
+    if (x_.fd >= 0) {
       // The X connection and the pipe a signal writes to: SDL's own wait goes on through a
       // signal, and SIGTERM must end the program at once, however long the wait.
-      pollfd fds[2] = {{xFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+      pollfd fds[2] = {{x_.fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
       if (::poll(fds, 2, std::max(1, Millis(wait))) > 0 && (fds[1].revents & POLLIN)) {
         char drain[16];
         [[maybe_unused]] ssize_t n = ::read(wake_[0], drain, sizeof drain);

@@ -14,6 +14,7 @@
 #include "host/input/input_scheduler.h"
 #include "host/safety/live_session.h"
 #include "host/sdl/window_host.h"
+#include "host/sdl/x_connection.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -74,7 +75,8 @@ class SdlHost : public WindowHost {
   std::string baseTitle_ = "Malerik";
   LiveSession session_;
   bool endedByHost_ = false;
-  int xFd_ = -1;                           // the X connection, when the window is an X one
+  XConnection x_;  // the X connection, when the window is an X one
+  Clock::time_point lastWholePump_{};
   int wake_[2] = {-1, -1};                 // written by a signal that ends the run, or the clipboard
   std::unique_ptr<XClipboard> clipboard_;  // made at the first copy or paste
 };
