@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -9,12 +10,30 @@
 #include "platform/machine.h"
 #include "shell/program.h"
 
+namespace {
+
+// Made by mkdtemp (a name by the process id alone may be another user's in a shared /tmp)
+// and removed when the fuzzer ends.
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "malerik-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+}  // namespace
+
 fs::path FreshScratchDir() {
-  static const fs::path dir = fs::temp_directory_path() / ("malerik-fuzz-" + std::to_string(getpid()));
+  static const Scratch scratch;
   std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directories(dir);
-  return dir;
+  for (const auto& e : fs::directory_iterator(scratch.dir, ec)) fs::remove_all(e.path(), ec);
+  return scratch.dir;
 }
 
 fs::path DataDir() { return fs::path(MALERIK_BUILD_DIR) / "data"; }
