@@ -13,6 +13,8 @@
 #include <iterator>
 #include <thread>
 
+#include "host/user_files/temporary_directory.h"
+
 using namespace std::chrono_literals;
 
 bool quick = false;
@@ -30,26 +32,10 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-namespace {
-
-struct Work {
-  fs::path dir;
-  Work() {
-    std::string templ = (fs::temp_directory_path() / "malerik-bench-XXXXXX").string();
-    if (!mkdtemp(templ.data())) std::exit(1);
-    dir = templ;
-  }
-  ~Work() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-}  // namespace
-
 fs::path WorkDir() {
-  static Work work;
-  return work.dir;
+  static const TemporaryDirectory work("malerik-bench");
+  if (work.Path().empty()) std::exit(1);
+  return work.Path();
 }
 
 pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& env) {

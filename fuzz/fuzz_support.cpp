@@ -1,39 +1,20 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "host/headless/headless_host.h"
+#include "host/user_files/temporary_directory.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
-namespace {
-
-// Made by mkdtemp (a name by the process id alone may be another user's in a shared /tmp)
-// and removed when the fuzzer ends.
-struct Scratch {
-  fs::path dir;
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "malerik-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir = pattern;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-}  // namespace
-
 fs::path FreshScratchDir() {
-  static const Scratch scratch;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(scratch.dir, ec)) fs::remove_all(e.path(), ec);
-  return scratch.dir;
+  // (Made by mkdtemp, not named by the process id, which may be another user's in /tmp.)
+  static const TemporaryDirectory scratch("malerik-fuzz");
+  if (scratch.Path().empty()) std::abort();
+  scratch.Clear();
+  return scratch.Path();
 }
 
 fs::path DataDir() { return fs::path(MALERIK_BUILD_DIR) / "data"; }

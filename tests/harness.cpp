@@ -11,56 +11,23 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <thread>
 
 #include "host/headless/headless_host.h"
+#include "host/user_files/temporary_directory.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
-namespace {
-
-// Everything a test process makes lies in one directory of its own, made by mkdtemp and
-// removed when the process ends, whether its tests passed or failed.
-class Temporaries {
- public:
-  const fs::path& Root() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (root_.empty()) {
-      std::string templ = (fs::temp_directory_path() / "malerik-test-XXXXXX").string();
-      if (!mkdtemp(templ.data())) {
-        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        std::abort();
-      }
-      root_ = templ;
-    }
-    return root_;
-  }
-  ~Temporaries() {
-    if (root_.empty()) return;
-    std::error_code ec;
-    // A test may have left a directory without write permission.
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) {
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-      }
-    }
-    fs::remove_all(root_, ec);
-  }
-
- private:
-  std::mutex mutex_;
-  fs::path root_;
-};
-
-Temporaries temporaries;
-
-}  // namespace
-
+// Everything a test process makes lies in one directory of its own, removed when the
+// process ends, whether its tests passed or failed.
 fs::path TempDir() {
+  static const TemporaryDirectory root("malerik-test");
+  if (root.Path().empty()) {
+    ADD_FAILURE() << "cannot make a temporary directory: " << std::strerror(errno);
+    std::abort();
+  }
   static std::atomic<int> n{0};
-  fs::path p = temporaries.Root() / std::to_string(n++);
+  fs::path p = root.Path() / std::to_string(n++);
   fs::create_directories(p);
   return p;
 }

@@ -15,6 +15,7 @@
 #include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "host/user_files/new_file.h"
+#include "host/user_files/temporary_directory.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "screen/geometry.h"
@@ -28,29 +29,22 @@ namespace {
 // that the pictures a session loads are there and what it saves is thrown away.
 class ScratchDrive {
  public:
-  explicit ScratchDrive(const fs::path& pictures) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/malerik-timelapse-XXXXXX";
-    if (!::mkdtemp(pattern.data())) return;
-    dir_ = pattern;
+  explicit ScratchDrive(const fs::path& pictures) : dir_("malerik-timelapse") {
+    if (dir_.Path().empty()) return;
     std::error_code ec;
     for (fs::directory_iterator it(pictures, ec), end; !ec && it != end; it.increment(ec)) {
       std::string ext = it->path().extension().string();
       for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
       std::error_code e;
       if (ext == ".tgn" && it->is_regular_file(e) && it->file_size(e) <= 4 * kPictureBytes) {
-        fs::copy_file(it->path(), dir_ / it->path().filename(), e);
+        fs::copy_file(it->path(), dir_.Path() / it->path().filename(), e);
       }
     }
   }
-  ~ScratchDrive() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  const fs::path& Dir() const { return dir_; }
+  const fs::path& Dir() const { return dir_.Path(); }
 
  private:
-  fs::path dir_;
+  TemporaryDirectory dir_;
 };
 
 // The headless host of a pass: the script's input, the safety net's undo and opened

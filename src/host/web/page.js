@@ -269,13 +269,27 @@
     else stage.requestFullscreen().catch(function () {});
     stage.focus();
   }
+  // Calls the program with an image's RGBA pixels, its width and height, then args.
+  function callWithPixels(image, name, args) {
+    var c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    var g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    var pixels = g.getImageData(0, 0, c.width, c.height).data;
+    var ptr = Module._malloc(pixels.length);
+    HEAPU8.set(pixels, ptr);
+    var answer = call(name, true, [ptr, c.width, c.height].concat(args));
+    Module._free(ptr);
+    return answer;
+  }
   function screenshot() {
     var ptr = running ? call('malerik_picture_rgba', false, ['']) : 0;
     if (ptr) pngOf(ptr, W, H, 'malerik-' + stamp() + '.png');
   }
 
   var share = MalerikShare({
-    call: call, status: status, blobOf: blobOf, download: download, stamp: stamp,
+    call: call, callWithPixels: callWithPixels, status: status, blobOf: blobOf, download: download, stamp: stamp,
     running: function () { return running; },
     sizes: { canvasWidth: CANVAS_W, canvasHeight: CANVAS_H, maxSide: MAX_SIDE },
     dirs: { journals: JOURNALS, driveC: DRIVE_C },
@@ -352,17 +366,7 @@
         if (image.width > MAX_SIDE || image.height > MAX_SIDE) {
           refuse(file.name, 'billedet er ' + image.width + ' × ' + image.height + ' punkter; højst ' + MAX_SIDE + ' × ' + MAX_SIDE);
         }
-        var c = document.createElement('canvas');
-        c.width = image.width;
-        c.height = image.height;
-        var g = c.getContext('2d');
-        g.drawImage(image, 0, 0);
-        var pixels = g.getImageData(0, 0, c.width, c.height).data;
-        var ptr = Module._malloc(pixels.length);
-        HEAPU8.set(pixels, ptr);
-        var answer = call('malerik_import_image', true, [ptr, c.width, c.height, file.name]);
-        Module._free(ptr);
-        return answer;
+        return callWithPixels(image, 'malerik_import_image', [file.name]);
       });
     }).then(function (answer) {
       if (answer.charAt(0) === '!') refuse(file.name, 'C: har allerede tusind billeder med det navn');

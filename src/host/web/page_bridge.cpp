@@ -82,6 +82,19 @@ const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>&
 
 std::vector<uint8_t> rgba;
 
+// Palette indices as RGBA pixels for the browser, kept until the next call.
+const uint8_t* AsRgba(const std::vector<uint8_t>& indices) {
+  rgba.resize(indices.size() * 4);
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const Rgb& c = kPalette[indices[i] & 15];
+    rgba[i * 4] = c.r;
+    rgba[i * 4 + 1] = c.g;
+    rgba[i * 4 + 2] = c.b;
+    rgba[i * 4 + 3] = 255;
+  }
+  return rgba.data();
+}
+
 // The session the page runs.
 const SafetyNet* sessionNet = nullptr;
 SessionLog* sessionLog = nullptr;
@@ -185,16 +198,7 @@ EMSCRIPTEN_KEEPALIVE const char* malerik_paste_image(const uint8_t* pixels, int 
 // The Canvas (626 x 421) as it is now, as RGBA pixels, for the clipboard.
 EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_canvas_rgba() {
   if (!WebHost::Instance()) return nullptr;
-  const std::vector<uint8_t> canvas = CanvasOf(Machine::Current());
-  rgba.resize(canvas.size() * 4);
-  for (size_t i = 0; i < canvas.size(); ++i) {
-    const Rgb& c = kPalette[canvas[i] & 15];
-    rgba[i * 4] = c.r;
-    rgba[i * 4 + 1] = c.g;
-    rgba[i * 4 + 2] = c.b;
-    rgba[i * 4 + 3] = 255;
-  }
-  return rgba.data();
+  return AsRgba(CanvasOf(Machine::Current()));
 }
 
 // A picture file as RGBA pixels for the browser to encode as PNG: the Canvas (626 x 421) of
@@ -213,15 +217,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_picture_rgba(const char* path) {
       return nullptr;
     }
   }
-  rgba.resize(indices.size() * 4);
-  for (size_t i = 0; i < indices.size(); ++i) {
-    const Rgb& c = kPalette[indices[i] & 15];
-    rgba[i * 4] = c.r;
-    rgba[i * 4 + 1] = c.g;
-    rgba[i * 4 + 2] = c.b;
-    rgba[i * 4 + 3] = 255;
-  }
-  return rgba.data();
+  return AsRgba(indices);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* malerik_message() { return message.c_str(); }

@@ -42,16 +42,7 @@ var MalerikShare = function (page) {
         throw said('Billedet på udklipsholderen er ' + image.width + ' × ' + image.height + ' punkter; højst ' +
           sizes.maxSide + ' × ' + sizes.maxSide + '.');
       }
-      var c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      var g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      var pixels = g.getImageData(0, 0, c.width, c.height).data;
-      var ptr = Module._malloc(pixels.length);
-      HEAPU8.set(pixels, ptr);
-      var answer = call('malerik_paste_image', true, [ptr, c.width, c.height]);
-      Module._free(ptr);
+      var answer = page.callWithPixels(image, 'malerik_paste_image', []);
       if (answer) throw said(answer.slice(1));
       status('Billedet fra udklipsholderen er sat ind (Ctrl+Z tager det væk igen).');
     }).catch(function (e) {
