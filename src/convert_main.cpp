@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/start/command_line.h"
 #include "host/start/data_dir.h"
 #include "host/user_files/new_file.h"
+#include "host/user_files/temporary_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -103,18 +105,12 @@ int Timelapse(const std::string& in, const std::string& gif, const std::string& 
   };
   // The replay reads the session twice: standard input is kept in a file of our own first.
   fs::path script = in;
-  struct Spool {
-    fs::path path;
-    ~Spool() {
-      if (!path.empty()) ::unlink(path.c_str());
-    }
-  } spool;
+  std::optional<TemporaryDirectory> spool;
   if (in == "-") {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/malerik-session-XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    spool.emplace("malerik-session");
+    script = spool->Path() / "session.txt";
+    const int fd = spool->Path().empty() ? -1 : CreateExclusive(script, 0600);
     if (fd < 0) return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
-    spool.path = script = name;
     std::vector<char> buffer(65536);
     bool ok = true;
     while (ok && std::cin.read(buffer.data(), std::streamsize(buffer.size())).gcount() > 0) {
