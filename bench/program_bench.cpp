@@ -23,7 +23,7 @@
 #include "bench_support.h"
 #include "files/picture_format.h"
 #include "host/headless/headless_host.h"
-#include "host/safety/safety_net.h"
+#include "host/undo/picture_history.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
@@ -213,12 +213,16 @@ class BareHost : public Host {
   bool OpenDisplay() override { return true; }
   void ConsoleLine(const std::string&) override {}
   void BeforePoll(PollKind) override {
-    if (!player_.BeforePoll(*machine_, unused_)) throw ProgramEnd{3};
+    if (!player_.BeforePoll(*machine_, ignored_)) throw ProgramEnd{3};
   }
 
  private:
+  // Undo and pictures asked for go nowhere.
+  struct Ignored : HostActions {
+    void Request(HostAction) override {}
+  };
   ScriptPlayer player_;
-  SafetyNet unused_;
+  Ignored ignored_;
 };
 
 // Seconds to run the script in this process, with the safety net or without it.
@@ -255,7 +259,7 @@ std::string RandomSessionScript(long events) {
     machine.dos.MapDrive('C', work / "c");
     machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");
     machine.dos.SetPrinterPath("/dev/null");
-    session->Watch(host.Net());
+    session->Watch(host.Picture());
     RunMalerik();
   }
   unsetenv("MALERIK_RANDOM_SCRIPT");
@@ -263,7 +267,7 @@ std::string RandomSessionScript(long events) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void SafetyNetFigures() {
+void PictureHistoryFigures() {
   const std::string random = RandomSessionScript(quick ? 20000 : 1000000);
   const double with = Best([&] { return RunScriptIn(random, true); }, 3);
   const double without = Best([&] { return RunScriptIn(random, false); }, 3);
@@ -324,7 +328,7 @@ int main(int argc, char** argv) {
   work = WorkDir();
   std::printf("%-44s %14s  %-30s %14s  %s\n", "figure", "value", "reference", "value", "");
   if (only == "safety") {
-    SafetyNetFigures();
+    PictureHistoryFigures();
     return 0;
   }
 
@@ -379,6 +383,6 @@ int main(int argc, char** argv) {
   Line("freehand drag, polls per second (thousands)", 100.0 / dragged, "k/s", "pointer at rest",
        100.0 / rested, "");
 
-  SafetyNetFigures();
+  PictureHistoryFigures();
   return 0;
 }

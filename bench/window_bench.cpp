@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
 #include "host/sdl/sdl_host.h"
+#include "host/undo/picture_history.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
@@ -203,10 +203,10 @@ void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& hom
 // process.
 void RowReplacement(const XServer& x) {
   setenv("DISPLAY", x.Display().c_str(), 1);
-  SafetyNet net;
+  Session session;
   WindowOptions options;
   options.scale = 2;
-  options.net = &net;
+  options.session = &session;
   SdlHost host(std::move(options));
   Machine machine(host);
   machine.dos.MapDrive('D', fs::path(MALERIK_BUILD_DIR) / "data");

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
-#include "host/safety/journal.h"
-#include "host/safety/safety_net.h"
-#include "host/scripts/script_player.h"
+#include "host/session/session.h"
 #include "host/user_files/printed_pages.h"
 #include "host/web/web_host.h"
 #include "platform/machine.h"
@@ -21,7 +19,7 @@
 namespace fs = std::filesystem;
 
 // What the page asks of the session (page_bridge.cpp).
-void PageSessionStarted(const SafetyNet* net, SessionLog* log, bool resumable);
+void PageSessionStarted(Session* session);
 
 namespace {
 
@@ -53,19 +51,18 @@ int main(int argc, char** argv) {
 
   // The journals the page brought back from the browser's storage: the newest with a
   // drawing is what "Genoptag" resumes.
-  std::vector<std::string> notes;
-  std::optional<journals::Resumable> last = journals::FindResumable(journalDir, notes);
-  std::unique_ptr<ScriptPlayer> replay;
-  if (resume && last) {
-    replay = std::make_unique<ScriptPlayer>(journals::Lines(*last, {}, {}), last->path.string());
-  }
-  SafetyNet net;
-  SessionLog log;
+  Session session;
   std::string error;
-  journals::Create(journalDir, std::chrono::system_clock::now(), log.journal, error);
-  PageSessionStarted(&net, &log, last.has_value() && !resume);
+  SessionStart start;
+  start.journalDir = journalDir;
+  start.resume = resume;
+  if (!session.Begin(start, error)) {
+    start.resume = false;
+    session.Begin(start, error);
+  }
+  PageSessionStarted(&session);
 
-  WebHost host(&net, &log, std::move(replay));
+  WebHost host(session);
   Machine machine(host);
   machine.dos.MapDrive('C', driveC);
   machine.dos.MapDrive('D', "/data");
@@ -76,9 +73,7 @@ int main(int argc, char** argv) {
     return (*pages)();
   });
   int code = RunMalerik();
-  log.Ended(code);
-  net.Finish(machine);
-  log.Flush();
+  session.End(machine, code, false);
   PageEnded(code);
   return code;
 }

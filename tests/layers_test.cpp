@@ -13,29 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kService = 8, kAdapter = 9;
+constexpr int kAdapter = 15;
 
 // From the emulated PC at the bottom to the program's shell, the hosts' services, the hosts
 // and the start on top. The programs' entries (main.cpp ...) stand on all of it.
 const std::map<std::string, int> kRank = {
-    {"platform", 0},
-    {"state", 1},
-    {"mouse_module", 2},
-    {"screen", 3},
-    {"settings", 4},
-    {"tools", 5},
-    {"files", 6},
-    {"shell", 7},
-    {"host/input", kService},
-    {"host/display", kService},
-    {"host/safety", kService},
-    {"host/scripts", kService},
-    {"host/pictures", kService},
-    {"host/user_files", kService},
-    {"host/headless", kAdapter},
-    {"host/sdl", kAdapter},
-    {"host/web", kAdapter},
-    {"host/start", 10},
+    {"platform", 0},        {"state", 1},           {"mouse_module", 2},   {"screen", 3},
+    {"settings", 4},        {"tools", 5},           {"files", 6},          {"shell", 7},
+    {"host/input", 8},      {"host/display", 9},    {"host/pictures", 10}, {"host/user_files", 11},
+    {"host/undo", 12},      {"host/scripts", 13},   {"host/session", 14},  {"host/headless", kAdapter},
+    {"host/sdl", kAdapter}, {"host/web", kAdapter}, {"host/start", 16},
 };
 
 // The unit a path inside src/ belongs to: its folder, or for the hosts the folder below.
@@ -67,8 +54,8 @@ TEST(Layers, EachFolderIncludesOnlyWhatLiesBelowIt) {
       const std::string target = m[1];
       std::string where = rel;
       where.append(":").append(std::to_string(n)).append(": ").append(line);
-      if (target.rfind("SDL", 0) == 0) {
-        EXPECT_EQ(unit, "host/sdl") << where << " (only src/host/sdl touches SDL)";
+      if (target.rfind("SDL", 0) == 0 || target.rfind("X11/", 0) == 0) {
+        EXPECT_EQ(unit, "host/sdl") << where << " (only src/host/sdl touches SDL and X)";
       }
       if (target.rfind("emscripten", 0) == 0) {
         EXPECT_EQ(unit, "host/web") << where << " (only src/host/web touches Emscripten)";

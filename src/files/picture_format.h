@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kPictureWidth = 626;
-constexpr int kPictureHeight = 421;
+#include "screen/geometry.h"
+
+// The Canvas, 626 x 421 pixels.
+constexpr int kPictureWidth = kCanvasRight - kCanvasLeft + 1;
+constexpr int kPictureHeight = kCanvasBottom - kCanvasTop + 1;
 constexpr size_t kPictureWords = size_t(kPictureWidth) * kPictureHeight;
 constexpr size_t kPictureBytes = kPictureWords * 2;
 

@@ -19,15 +19,6 @@ constexpr int kMaxOpenFiles = 15;
 // Characters DOS does not take in a name.
 bool BadNameChar(uint8_t c) { return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr; }
 
-bool IsDeviceName(const std::string& upperBase) {
-  static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "LPT1", "LPT2",
-                                        "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
-  for (const char* d : devices) {
-    if (upperBase == d) return true;
-  }
-  return false;
-}
-
 std::string UpperCp865(const std::string& s) {
   std::string u = s;
   for (auto& c : u) c = char(Cp865Upper(uint8_t(c)));
@@ -61,6 +52,16 @@ int ErrnoToDos(int e, bool writing) {
 }
 
 }  // namespace
+
+bool IsDosDeviceName(const std::string& base) {
+  static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "LPT1", "LPT2",
+                                        "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};
+  const std::string upper = UpperCp865(base);
+  for (const char* d : devices) {
+    if (upper == d) return true;
+  }
+  return false;
+}
 
 unsigned NewFileMode() {
   mode_t mask = ::umask(0);
@@ -131,7 +132,7 @@ int DosFiles::Resolve(const std::string& dosName, fs::path& out, bool mustExist)
     }
     std::string upper = UpperCp865(p);
     std::string base = upper.substr(0, upper.find('.'));
-    if (last && IsDeviceName(base)) return kAccessDenied;
+    if (last && IsDosDeviceName(base)) return kAccessDenied;
     // The host entry whose name, read as code page 865, matches without regard to case.
     std::error_code ec;
     fs::path found;

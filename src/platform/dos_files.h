@@ -33,6 +33,10 @@ enum DosError : int {
 // than the owner's reading and writing (a browser's file system reports a mask of 0777).
 unsigned NewFileMode();
 
+// Whether a name's base (what stands before its dot) is one DOS keeps for a device: CON,
+// PRN, AUX, NUL, LPT1 to LPT3, COM1 to COM4, CLOCK$, in any case.
+bool IsDosDeviceName(const std::string& base);
+
 class DosFiles {
  public:
   DosFiles();

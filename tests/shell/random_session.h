@@ -12,8 +12,8 @@
 #include <random>
 #include <string>
 
-#include "host/safety/safety_net.h"
 #include "host/scripts/script.h"
+#include "host/undo/picture_history.h"
 #include "screen/menu_line.h"
 
 namespace random_session {
@@ -76,7 +76,7 @@ class RandomSession {
   long KbAtTenth() const { return kbAtTenth_; }
   long KbAtEnd() const { return kbAtEnd_; }
   // The host's, for as long as the run lasts.
-  void Watch(const SafetyNet& net) { net_ = &net; }
+  void Watch(const PictureHistory& net) { net_ = &net; }
 
  private:
   static std::string Text(const ScriptLine& l) { return l.Text(); }
@@ -105,7 +105,7 @@ class RandomSession {
     Push(ScriptLine::Wait, 0, 0, n);
   }
 
-  long KbAsideHistory() const { return ResidentKb() - (net_ ? long(net_->History().Bytes() / 1024) : 0); }
+  long KbAsideHistory() const { return ResidentKb() - (net_ ? long(net_->Steps().Bytes() / 1024) : 0); }
 
   void Make() {
     ++made_;
@@ -190,7 +190,7 @@ class RandomSession {
   long long randomPolls_ = 0;
   long kbAtTenth_ = 0;
   long kbAtEnd_ = 0;
-  const SafetyNet* net_ = nullptr;
+  const PictureHistory* net_ = nullptr;
   std::deque<ScriptLine> queue_;
   std::deque<std::string> recent_;
   std::unique_ptr<std::ofstream> copy_;

@@ -21,7 +21,7 @@ TEST(RandomSession, AMillionEventsEndCleanlyWithoutGrowing) {
   o.workDir = TempDir();
   o.printer = "/dev/null";
   auto session = std::make_shared<RandomSession>(20261222u, events, o.workDir);
-  o.watch = [session](HeadlessHost& host) { session->Watch(host.Net()); };
+  o.watch = [session](HeadlessHost& host) { session->Watch(host.Picture()); };
   RunResult r = RunLines([session] { return session->Next(); }, o);
   EXPECT_EQ(r.exitCode, 0);
   // It ran to the end of the random part before "(Slut)".

@@ -16,6 +16,6 @@ void HeadlessHost::ConsoleLine(const std::string& line) {
 void HeadlessHost::BeforePoll(PollKind kind) {
   if (EndRequested()) throw ProgramEnd{0};
   ++polls;
-  if (!player_.BeforePoll(*machine_, net_)) throw ProgramEnd{3};
-  net_.AtPoll(kind, *machine_);
+  if (!player_.BeforePoll(*machine_, picture_)) throw ProgramEnd{3};
+  picture_.AtPoll(kind, *machine_);
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
+#include "host/undo/picture_history.h"
 #include "platform/host.h"
 
 class HeadlessHost : public Host {
@@ -27,9 +27,9 @@ class HeadlessHost : public Host {
   long long polls = 0;
 
   // Undo, redo and pictures opened, as in the window.
-  SafetyNet& Net() { return net_; }
+  PictureHistory& Picture() { return picture_; }
 
  private:
   ScriptPlayer player_;
-  SafetyNet net_;
+  PictureHistory picture_;
 };

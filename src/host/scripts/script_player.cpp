@@ -5,7 +5,6 @@
 
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
-#include "host/safety/safety_net.h"
 #include "host/user_files/new_file.h"
 #include "platform/machine.h"
 
@@ -28,7 +27,7 @@ bool ScriptPlayer::LineLeft() {
   return pending_.has_value();
 }
 
-bool ScriptPlayer::BeforePoll(Machine& m, SafetyNet& net) {
+bool ScriptPlayer::BeforePoll(Machine& m, HostActions& actions) {
   if (waiting_ == 0 && !LineLeft()) return false;
   while (waiting_ == 0 && LineLeft()) {
     ScriptLine l = std::move(*pending_);
@@ -36,14 +35,14 @@ bool ScriptPlayer::BeforePoll(Machine& m, SafetyNet& net) {
     if (l.kind == ScriptLine::Wait) {
       waiting_ = l.count;
     } else {
-      Apply(l, m, net);
+      Apply(l, m, actions);
     }
   }
   if (waiting_ > 0) --waiting_;
   return true;
 }
 
-void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, SafetyNet& net) {
+void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, HostActions& actions) {
   auto fail = [&](const std::string& error) {
     std::fprintf(stderr, "%s:%d: %s\n", scriptName_.c_str(), l.lineNumber, error.c_str());
     throw ProgramEnd{2};
@@ -74,10 +73,10 @@ void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, SafetyNet& net) {
       return;
     }
     case ScriptLine::Undo:
-      net.Request({HostAction::Kind::Undo, {}, {}});
+      actions.Request({HostAction::Kind::Undo, {}, {}});
       break;
     case ScriptLine::Redo:
-      net.Request({HostAction::Kind::Redo, {}, {}});
+      actions.Request({HostAction::Kind::Redo, {}, {}});
       break;
     case ScriptLine::Open: {
       // A name relative to the script's own directory, so that a recording and the pictures
@@ -89,7 +88,7 @@ void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, SafetyNet& net) {
       a.fromFile = p.filename().string().find(".open-") == std::string::npos;
       std::string error;
       if (!ReadPictureFile(p.string(), a.canvas, error)) fail(error);
-      net.Request(std::move(a));
+      actions.Request(std::move(a));
       break;
     }
     case ScriptLine::Wait:

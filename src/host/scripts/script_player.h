@@ -8,18 +8,19 @@
 #include <string>
 
 #include "host/scripts/script.h"
+#include "host/undo/host_action.h"
 
 class Machine;
-class SafetyNet;
 
 class ScriptPlayer {
  public:
   ScriptPlayer(std::function<std::optional<ScriptLine>()> next, std::string scriptName);
 
-  // Before a poll: applies the lines due at it. False when none is left and no wait runs (the
-  // script has ended). A bad line or a file that cannot be written ends the run with status 2
-  // (ProgramEnd), its file and line on standard error.
-  bool BeforePoll(Machine& m, SafetyNet& net);
+  // Before a poll: applies the lines due at it; undo, redo and open go to `actions`. False
+  // when none is left and no wait runs (the script has ended). A bad line or a file that
+  // cannot be written ends the run with status 2 (ProgramEnd), its file and line on standard
+  // error.
+  bool BeforePoll(Machine& m, HostActions& actions);
 
   // Each input line as it is applied (not waits, dumps or shots).
   std::function<void(const ScriptLine&)> onApplied;
@@ -28,7 +29,7 @@ class ScriptPlayer {
 
  private:
   bool LineLeft();
-  void Apply(const ScriptLine& l, Machine& m, SafetyNet& net);
+  void Apply(const ScriptLine& l, Machine& m, HostActions& actions);
 
   std::function<std::optional<ScriptLine>()> next_;
   std::optional<ScriptLine> pending_;

@@ -10,10 +10,11 @@
 #include <fstream>
 
 #include "files/picture_format.h"
+#include "host/pictures/canvas.h"
 #include "host/pictures/gif_writer.h"
 #include "host/pictures/png_image.h"
-#include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
+#include "host/undo/picture_history.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/temporary_directory.h"
 #include "platform/dos_files.h"
@@ -47,7 +48,7 @@ class ScratchDrive {
   TemporaryDirectory dir_;
 };
 
-// The headless host of a pass: the script's input, the safety net's undo and opened
+// The headless host of a pass: the script's input, the picture history's undo and opened
 // pictures, and a look at the screen before every poll. Nothing is written: dump and shot
 // lines are passed over, the text screen goes nowhere.
 class ReplayHost : public Host {
@@ -65,13 +66,13 @@ class ReplayHost : public Host {
     drawing_ = drawing_ || (kind == PollKind::MouseX && last_ != PollKind::MouseButtons);
     last_ = kind;
     look_(drawing_, *machine_);
-    if (!player_.BeforePoll(*machine_, net_)) throw ProgramEnd{3};
-    net_.AtPoll(kind, *machine_);
+    if (!player_.BeforePoll(*machine_, picture_)) throw ProgramEnd{3};
+    picture_.AtPoll(kind, *machine_);
   }
 
  private:
   ScriptPlayer player_;
-  SafetyNet net_;
+  PictureHistory picture_;
   std::function<void(bool, const Machine&)> look_;
   PollKind last_ = PollKind::Keyboard;
   bool drawing_ = false;
@@ -167,7 +168,7 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
     pass.error = name + ": the replay stopped at the line named above";
     return std::nullopt;
   }
-  return CanvasOf(machine);
+  return CanvasOf(machine.graphics);
 }
 
 }  // namespace
@@ -209,13 +210,13 @@ bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink&
     if (!started) {
       started = true;
       watch.Changed(m.graphics);
-      ok = sink.Tick(CanvasOf(m), tick++, error);
+      ok = sink.Tick(CanvasOf(m.graphics), tick++, error);
       return;
     }
     if (!watch.Changed(m.graphics)) return;
     ++seen;
     if (tick <= ticks && double(seen) >= std::ceil(double(tick) * step - 1e-9)) {
-      ok = sink.Tick(CanvasOf(m), tick++, error);
+      ok = sink.Tick(CanvasOf(m.graphics), tick++, error);
     }
   };
   std::optional<std::vector<uint8_t>> last = Replay(pass, look, polls);

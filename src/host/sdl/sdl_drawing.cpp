@@ -9,10 +9,9 @@
 
 #include "files/picture_format.h"
 #include "host/display/icon.h"
+#include "host/pictures/canvas.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
-#include "host/safety/journal.h"
-#include "host/safety/safety_net.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/x_clipboard.h"
 #include "host/user_files/new_file.h"
@@ -62,16 +61,16 @@ void SdlHost::CheckJournal() {
   std::fprintf(stderr,
                "malerik: the journal %s cannot be written (%s); malerik --resume cannot bring this session "
                "back: save the drawing with (Gem)\n",
-               options_.log->journal.Path().c_str(), std::strerror(errno));
+               session_.Journal().Path().c_str(), std::strerror(errno));
   baseTitle_ = "Malerik (journalen kan ikke skrives: gem tegningen med (Gem))";
   if (window_) SDL_SetWindowTitle(window_, baseTitle_.c_str());
 }
 
 void SdlHost::Open(const std::string& path) {
-  HostAction a{HostAction::Kind::Open, {}, path};
+  std::vector<uint8_t> canvas;
   std::string error;
-  if (ReadPictureFile(path, a.canvas, error)) {
-    options_.net->Request(std::move(a));
+  if (ReadPictureFile(path, canvas, error)) {
+    session_.Open(std::move(canvas), path);
   } else {
     std::fprintf(stderr, "malerik: %s\n", error.c_str());
     Title("Malerik: " + error);
@@ -83,7 +82,7 @@ void SdlHost::CopyCanvas() {
   if (!machine_) return;
   std::vector<uint8_t> png;
   std::string error;
-  if (!EncodePalettePng(CanvasOf(*machine_).data(), kPictureWidth, kPictureHeight, png, error)) {
+  if (!EncodePalettePng(CanvasOf(machine_->graphics).data(), kPictureWidth, kPictureHeight, png, error)) {
     Title("Malerik: " + error);
     return;
   }
@@ -113,9 +112,7 @@ void SdlHost::CheckClipboard() {
         Title("Malerik: billedet på udklipsholderen kan ikke læses");
         continue;
       }
-      HostAction open{HostAction::Kind::Open, CanvasFromImage(image), "udklipsholderen"};
-      open.fromFile = false;
-      options_.net->Request(std::move(open));
+      session_.Paste(CanvasFromImage(image));
       pacing_.InputCame();
       Title("Malerik: billedet fra udklipsholderen er sat ind");
     }

@@ -11,14 +11,10 @@
 #include <ctime>
 #include <filesystem>
 
-#include "host/display/frame.h"
+#include "host/display/frames.h"
 #include "host/display/icon.h"
-#include "host/input/deliver.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
-#include "host/safety/journal.h"
-#include "host/safety/safety_net.h"
-#include "host/scripts/script_player.h"
 #include "host/sdl/key_map.h"
 #include "host/sdl/x_clipboard.h"
 #include "host/sdl/x_connection.h"
@@ -57,13 +53,8 @@ int Millis(std::chrono::steady_clock::duration d) {
 
 }  // namespace
 
-std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
-  return std::make_unique<SdlHost>(std::move(options));
-}
-
-SdlHost::SdlHost(WindowOptions options)
-    : options_(std::move(options)), session_(options_.net, options_.log, std::move(options_.replay)) {
-  if (options_.log && !options_.log->journal.IsOpen()) {
+SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)), session_(*options_.session) {
+  if (!session_.Journal().IsOpen()) {
     baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
   }
 }
@@ -205,7 +196,7 @@ void SdlHost::Receive(const SDL_Event& e) {
       break;
     }
     case SDL_KEYDOWN: {
-      KeyResult k = MapKeyDown(e.key.keysym.sym, e.key.keysym.scancode, e.key.keysym.mod);
+      KeyResult k = MapKeyDown(e.key.keysym.sym, e.key.keysym.mod);
       if (k.kind == KeyResult::ToggleFullscreen) {
         ToggleFullscreen();
       } else if (k.kind == KeyResult::Break) {
@@ -269,7 +260,8 @@ void SdlHost::Deliver(const InputEvent& e) {
   session_.Deliver(*machine_, e, input_.Polls());
 }
 
-// What the net carried out, after the poll's input, goes into the session's files.
+// What the picture's history carried out, after the poll's input, goes into the session's
+// files.
 void SdlHost::AfterInput(PollKind kind) {
   if (!machine_) return;
   session_.AfterInput(*machine_, kind, input_.Polls());
@@ -324,7 +316,7 @@ void SdlHost::BeforePoll(PollKind kind) {
     throw ProgramEnd{0};
   }
   auto now = Clock::now();
-  if (options_.log) options_.log->FlushIfDue(now);
+  session_.FlushIfDue(now);
   if (titleUntil_ != Clock::time_point{} && now > titleUntil_) {
     SDL_SetWindowTitle(window_, baseTitle_.c_str());
     titleUntil_ = {};
@@ -346,9 +338,7 @@ void SdlHost::BeforePoll(PollKind kind) {
 
   Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
   if (wait == Clock::duration::zero()) return;
-  if (options_.log) {
-    if (auto flush = options_.log->FlushDueIn(now)) wait = std::min(wait, *flush);
-  }
+  if (auto flush = session_.FlushDueIn(now)) wait = std::min(wait, *flush);
   if (titleUntil_ != Clock::time_point{}) {
     wait = std::min(wait, std::max(Clock::duration::zero(), titleUntil_ - now));
   }

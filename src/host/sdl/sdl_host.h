@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "host/display/frame.h"
+#include "host/display/frames.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
-#include "host/safety/live_session.h"
 #include "host/sdl/window_host.h"
 #include "host/sdl/x_connection.h"
+#include "host/session/session.h"
 
 struct SDL_Window;
 union SDL_Event;
-struct HostAction;
 class XClipboard;
 
 class SdlHost : public WindowHost {
@@ -73,7 +72,7 @@ class SdlHost : public WindowHost {
   Clock::time_point titleUntil_{};
   Clock::time_point lastPump_{};
   std::string baseTitle_ = "Malerik";
-  LiveSession session_;
+  Session& session_;
   bool endedByHost_ = false;
   XConnection x_;  // the X connection, when the window is an X one
   Clock::time_point lastWholePump_{};

@@ -16,11 +16,10 @@
 
 #include "host/headless/headless_host.h"
 #include "host/pictures/picture_files.h"
-#include "host/safety/journal.h"
-#include "host/safety/safety_net.h"
 #include "host/scripts/script_player.h"
-#include "host/sdl/window_host.h"
+#include "host/session/session.h"
 #include "host/start/data_dir.h"
+#include "host/start/window_loader.h"
 #include "host/user_files/user_dirs.h"
 #include "platform/machine.h"
 #include "shell/program.h"
@@ -69,24 +68,6 @@ void InstallSignalHandlers() {
   sigaction(SIGHUP, &end, nullptr);
 }
 
-// The journal --resume replays, as lines for the window; nothing when there is none.
-std::unique_ptr<ScriptPlayer> ResumeLast(const fs::path& state) {
-  std::vector<std::string> notes;
-  std::optional<journals::Resumable> last = journals::FindResumable(state, notes);
-  for (const std::string& n : notes) std::cerr << "malerik: " << n << "\n";
-  if (!last) return nullptr;
-  const std::string name = last->path.string();
-  auto cut = [name](int line, const std::string&) {
-    std::cerr << "malerik: " << name << ":" << line
-              << ": the last line was cut off when the session ended; resumed up to the line before\n";
-  };
-  auto bad = [name](const ScriptError& e) {
-    std::cerr << "malerik: " << name << ":" << e.lineNumber << ": " << e.message
-              << "; resumed up to the line before\n";
-  };
-  return std::make_unique<ScriptPlayer>(journals::Lines(*last, cut, bad), name);
-}
-
 }  // namespace
 
 int StartMalerik(const StartOptions& o) {
@@ -94,11 +75,10 @@ int StartMalerik(const StartOptions& o) {
   InstallSignalHandlers();
   std::ios::sync_with_stdio(false);  // a script on standard input is read a byte at a time
 
-  SessionLog log;
-  SafetyNet windowNet;
+  Session session;
   std::unique_ptr<Host> host;
   WindowHost* window = nullptr;
-  SafetyNet* net = &windowNet;
+  PictureHistory* picture = &session.Picture();
   if (o.headless) {
     auto run = OpenScript(o.script);
     if (!run) {
@@ -106,32 +86,24 @@ int StartMalerik(const StartOptions& o) {
       return 2;
     }
     auto h = std::make_unique<HeadlessHost>(ReadScriptLines(std::move(run)), o.script);
-    net = &h->Net();
+    picture = &h->Picture();
     host = std::move(h);
   } else {
     std::string error;
-    // Checked now, not found out at the session's end.
-    if (!o.record.empty() && !log.recording.OpenNamed(o.record, "# recorded by malerik --record\n", error)) {
-      return UsageError("--record: cannot write " + error);
+    if (!o.record.empty() && !session.Record(o.record, error)) return UsageError(error);
+    SessionStart start;
+    start.journalDir = StateDirectory();
+    start.resume = o.resume;
+    start.note = [](const std::string& text) { std::cerr << "malerik: " << text << "\n"; };
+    if (!session.Begin(start, error)) {
+      std::cerr << "malerik: " << error << "\n";
+      return 2;
     }
-    const fs::path state = StateDirectory();
     WindowOptions w;
-    if (o.resume) {
-      w.replay = ResumeLast(state);
-      if (!w.replay) {
-        std::cerr << "malerik: no session with a drawing to resume in " << state.string() << "\n";
-        return 2;
-      }
-    }
-    if (!journals::Create(state, std::chrono::system_clock::now(), log.journal, error)) {
-      std::cerr << "malerik: the session's journal cannot be written (" << error
-                << "); going on without it: malerik --resume cannot bring this session back\n";
-    }
     w.scale = o.scale;
     w.fullscreen = o.fullscreen;
-    w.net = &windowNet;
-    w.log = &log;
-    auto h = MakeWindowHost(std::move(w));
+    w.session = &session;
+    auto h = LoadWindowHost(std::move(w));
     window = h.get();
     host = std::move(h);
   }
@@ -140,7 +112,7 @@ int StartMalerik(const StartOptions& o) {
     HostAction open{HostAction::Kind::Open, {}, o.picture};
     std::string error;
     if (ReadPictureFile(o.picture, open.canvas, error)) {
-      net->Request(std::move(open));
+      picture->Request(std::move(open));
     } else {
       std::cerr << "malerik: " << error << "; starting with an empty Canvas\n";
     }
@@ -172,21 +144,7 @@ int StartMalerik(const StartOptions& o) {
   if (printed) printed->Finish(!interrupted);
   if (!window) return code;
 
-  // How the program ended, for a later resume: it goes on from before the press of "(Slut)"
-  // or the Ctrl-Break.
-  if (!interrupted) log.Ended(code);
-  net->Finish(machine);
-  log.Flush();
-  if (log.recording.IsOpen() && !log.recording.Ok()) {
-    std::cerr << "malerik: the recording " << o.record << " could not be written\n";
-  }
-  if (net->Unsaved(machine)) {
-    if (log.journal.IsOpen() && log.journal.Ok()) {
-      std::cerr << "malerik: the drawing was not saved; malerik --resume brings it back\n";
-    } else {
-      std::cerr << "malerik: the drawing was not saved, and the session's journal could not be written: "
-                   "malerik --resume cannot bring it back\n";
-    }
-  }
+  for (const std::string& said : session.End(machine, code, interrupted))
+    std::cerr << "malerik: " << said << "\n";
   return code;
 }

@@ -1,12 +1,11 @@
 // The window host from its module, found beside the program in the build tree or in the
 // library directory of an installed copy.
+#include "host/start/window_loader.h"
+
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
-
-#include "host/scripts/script_player.h"
-#include "host/sdl/window_host.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +22,7 @@ class NoWindow : public WindowHost {
 
 }  // namespace
 
-std::unique_ptr<WindowHost> MakeWindowHost(WindowOptions options) {
+std::unique_ptr<WindowHost> LoadWindowHost(WindowOptions options) {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec).parent_path();
   std::string why;

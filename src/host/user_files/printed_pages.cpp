@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "files/picture_format.h"
+#include "host/pictures/canvas.h"
 #include "host/pictures/png_image.h"
 #include "host/user_files/new_file.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/machine.h"
-#include "screen/geometry.h"
 
 extern char** environ;
 
@@ -183,11 +183,7 @@ int PrintedPages::operator()() {
   } else {
     fs::create_directories(options_.dir, ec);
   }
-  std::vector<uint8_t> canvas(kPictureWords);
-  for (int y = 0; y < kPictureHeight; ++y) {
-    const uint8_t* row = m_.graphics.Pixels() + size_t(kCanvasTop + y) * Graphics::kWidth + kCanvasLeft;
-    std::copy(row, row + kPictureWidth, canvas.begin() + ptrdiff_t(y) * kPictureWidth);
-  }
+  const std::vector<uint8_t> canvas = CanvasOf(m_.graphics);
   std::vector<uint8_t> png;
   fs::path page;
   if (EncodePalettePng(canvas.data(), kPictureWidth, kPictureHeight, png, error)) {

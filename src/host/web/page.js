@@ -3,8 +3,21 @@
 // out, asks before a drawing not saved is left, and offers to resume the last session.
 (function () {
   'use strict';
-  var W = 640, H = 480, CANVAS_W = 626, CANVAS_H = 421, PICTURE_BYTES = 527092, MAX_SIDE = 4096;
-  var STORE = '/persist', DRIVE_C = STORE + '/c', PRINTER = STORE + '/printer', JOURNALS = '/journal';
+  var MAX_SIDE = 4096;
+  // What the program knows (the screen, the Canvas, where its folders are, what malerik_key
+  // answers), asked of it once its code is there: set before the program runs.
+  var W, H, CANVAS_W, CANVAS_H, PICTURE_BYTES, STORE, DRIVE_C, PRINTER, JOURNALS, KEY;
+  var sizes = { maxSide: MAX_SIDE }, dirs = {};  // the same, for share.js
+  function learnFacts() {
+    var f = JSON.parse(UTF8ToString(Module._malerik_page_facts()));
+    W = f.screenWidth; H = f.screenHeight; CANVAS_W = f.canvasWidth; CANVAS_H = f.canvasHeight;
+    PICTURE_BYTES = f.pictureBytes; STORE = f.store; DRIVE_C = f.driveC; PRINTER = f.printer;
+    JOURNALS = f.journals; KEY = f.key;
+    sizes.canvasWidth = CANVAS_W;
+    sizes.canvasHeight = CANVAS_H;
+    dirs.journals = JOURNALS;
+    dirs.driveC = DRIVE_C;
+  }
   var params = new URLSearchParams(location.search);
   var script = params.get('script');
   var $ = function (id) { return document.getElementById(id); };
@@ -147,7 +160,7 @@
     setInterval(storeJournals, 2000);
   }
   function storeJournals() {
-    if (!script && MalerikStorage.available) MalerikStorage.storeJournals(FS, JOURNALS).catch(function () {});
+    if (!script && JOURNALS && MalerikStorage.available) MalerikStorage.storeJournals(FS, JOURNALS).catch(function () {});
   }
   document.addEventListener('visibilitychange', function () { if (document.hidden) storeJournals(); });
   window.addEventListener('pagehide', storeJournals);
@@ -159,6 +172,7 @@
   Module.arguments = [];
   // (After the data files' own step, which the runtime may have listed already.)
   Module.preRun = [].concat(Module.preRun || [], function () {
+    learnFacts();
     if (script) {
       addRunDependency('script');
       // Only a script of the page's own site: a link cannot make the page fetch and run one
@@ -209,7 +223,9 @@
     enable(false);
     status('Malerik stoppede (' + what + '). Genindlæs siden; det gemte ligger i browseren.');
   };
-  MalerikStorage.onOtherTab(function () { MalerikStorage.refresh(FS, STORE).catch(function () {}); });
+  MalerikStorage.onOtherTab(function () {
+    if (STORE) MalerikStorage.refresh(FS, STORE).catch(function () {});
+  });
 
   // The mouse: places in the stage, or distances while the pointer is held.
   function at(e) {
@@ -291,8 +307,8 @@
   var share = MalerikShare({
     call: call, callWithPixels: callWithPixels, status: status, blobOf: blobOf, download: download, stamp: stamp,
     running: function () { return running; },
-    sizes: { canvasWidth: CANVAS_W, canvasHeight: CANVAS_H, maxSide: MAX_SIDE },
-    dirs: { journals: JOURNALS, driveC: DRIVE_C },
+    sizes: sizes,
+    dirs: dirs,
   });
 
   stage.addEventListener('keydown', function (e) {
@@ -304,11 +320,11 @@
     }
     if (!running) return;
     var r = call('malerik_key', false, [e.key, e.ctrlKey, e.altKey, e.shiftKey, e.metaKey]);
-    if (r) e.preventDefault();
-    if (r === 2) toggleFullscreen();
-    if (r === 3) screenshot();
-    if (r === 4) share.copy();
-    if (r === 5) share.paste();
+    if (r !== KEY.ignored) e.preventDefault();
+    if (r === KEY.fullscreen) toggleFullscreen();
+    if (r === KEY.screenshot) screenshot();
+    if (r === KEY.copy) share.copy();
+    if (r === KEY.paste) share.paste();
   });
 
   function portrait() {
@@ -370,10 +386,11 @@
       });
     }).then(function (answer) {
       if (answer.charAt(0) === '!') refuse(file.name, 'C: har allerede tusind billeder med det navn');
+      var name = answer.slice(answer.lastIndexOf('/') + 1);
       // (Another file system: a rename cannot move it.)
-      FS.writeFile(DRIVE_C + '/' + answer, FS.readFile('/uploads/' + answer));
-      FS.unlink('/uploads/' + answer);
-      status(file.name + ' ligger nu på C: som ' + answer.replace(/\.tgn$/, '') + ' (hent det med (Hent)).');
+      FS.writeFile(DRIVE_C + '/' + name, FS.readFile(answer));
+      FS.unlink(answer);
+      status(file.name + ' ligger nu på C: som ' + name.replace(/\.tgn$/, '') + ' (hent det med (Hent)).');
       store();
       listFiles();
     }).catch(function (e) {

@@ -3,17 +3,19 @@
 #include <emscripten.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/picture_format.h"
+#include "host/input/pc_keyboard.h"
+#include "host/pictures/canvas.h"
 #include "host/pictures/picture_files.h"
-#include "host/safety/journal.h"
-#include "host/safety/safety_net.h"
+#include "host/session/session.h"
 #include "host/user_files/new_file.h"
 #include "host/web/web_host.h"
-#include "host/web/web_keys.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +26,9 @@ const fs::path kDriveC = kPageDriveC;
 const fs::path kUploads = "/uploads";
 
 std::string message;  // the last answer to the page
+
+// What malerik_key answers: what the page does with the key.
+enum class PageKey { Ignored = 0, Program = 1, Fullscreen = 2, Screenshot = 3, Copy = 4, Paste = 5 };
 
 const char* Answer(std::string text) {
   message = std::move(text);
@@ -43,10 +48,7 @@ std::string PictureName(const std::string& fileName) {
   }
   if (name.empty()) name = "billede";
   // DOS takes these for its devices, so the program could not load a picture of the name.
-  for (const char* device :
-       {"con", "prn", "aux", "nul", "com1", "com2", "com3", "com4", "lpt1", "lpt2", "lpt3"}) {
-    if (name == device) name += "_";
-  }
+  if (IsDosDeviceName(name)) name += "_";
   std::error_code ec;
   auto taken = [&](const std::string& n) {
     for (const auto& e : fs::directory_iterator(kDriveC, ec)) {
@@ -74,10 +76,9 @@ const char* StoreCanvas(const std::string& fileName, const std::vector<uint8_t>&
   std::string error;
   std::error_code ec;
   fs::create_directories(kUploads, ec);
-  if (!WriteReplacing((kUploads / (name + ".tgn")).string(), EncodePicture(canvas), error)) {
-    return Answer("!" + error);
-  }
-  return Answer(name + ".tgn");
+  const std::string path = (kUploads / (name + ".tgn")).string();
+  if (!WriteReplacing(path, EncodePicture(canvas), error)) return Answer("!" + error);
+  return Answer(path);
 }
 
 std::vector<uint8_t> rgba;
@@ -96,16 +97,14 @@ const uint8_t* AsRgba(const std::vector<uint8_t>& indices) {
 }
 
 // The session the page runs.
-const SafetyNet* sessionNet = nullptr;
-SessionLog* sessionLog = nullptr;
+Session* session = nullptr;
 bool canResume = false;
 
 }  // namespace
 
-void PageSessionStarted(const SafetyNet* net, SessionLog* log, bool resumable) {
-  sessionNet = net;
-  sessionLog = log;
-  canResume = resumable;
+void PageSessionStarted(Session* s) {
+  session = s;
+  canResume = s && s->CouldResume() && !s->Replaying();
 }
 
 extern "C" {
@@ -128,39 +127,65 @@ EMSCRIPTEN_KEEPALIVE void malerik_button(int down, int button) {
   }
 }
 
-// 1 when the key is the program's (or the host's), so that the browser does nothing with it;
-// 2 for the full-screen chord, which the page carries out.
+// The facts the page's script shares with the program, as JSON: where C:, the printer's
+// files and the journals are in the page's memory, the Canvas's size and a picture file's,
+// and what malerik_key answers. Asked before the program starts, so it uses nothing that
+// needs the program's start-up.
+EMSCRIPTEN_KEEPALIVE const char* malerik_page_facts() {
+  static char facts[512];
+  std::snprintf(facts, sizeof facts,
+                "{\"screenWidth\":%d,\"screenHeight\":%d,\"store\":\"%s\",\"driveC\":\"%s\",\"printer\":\"%"
+                "s\",\"journals\":\"%s\","
+                "\"canvasWidth\":%d,\"canvasHeight\":%d,\"pictureBytes\":%zu,"
+                "\"key\":{\"ignored\":%d,\"program\":%d,\"fullscreen\":%d,\"screenshot\":%d,\"copy\":%d,"
+                "\"paste\":%d}}",
+                Graphics::kWidth, Graphics::kHeight, kPageStore, kPageDriveC, kPagePrinterDir,
+                kPageJournalDir, kPictureWidth, kPictureHeight, kPictureBytes, int(PageKey::Ignored),
+                int(PageKey::Program), int(PageKey::Fullscreen), int(PageKey::Screenshot), int(PageKey::Copy),
+                int(PageKey::Paste));
+  return facts;
+}
+
+// What the page does with a key: nothing (the browser's), nothing either because the
+// program or the host took it (Program), or a chord the page carries out itself.
 EMSCRIPTEN_KEEPALIVE int malerik_key(const char* key, int ctrl, int alt, int shift, int meta) {
-  KeyResult k = MapWebKey({key, ctrl != 0, alt != 0, shift != 0, meta != 0});
+  KeyPress press{key, ctrl != 0, alt != 0, shift != 0, meta != 0};
+  KeyResult k = MapKey(press);
   WebHost* h = WebHost::Instance();
+  PageKey answer = PageKey::Program;
   switch (k.kind) {
     case KeyResult::None:
-      return 0;
+      answer = PageKey::Ignored;
+      break;
     case KeyResult::ToggleFullscreen:
-      return 2;
+      answer = PageKey::Fullscreen;
+      break;
     case KeyResult::Screenshot:
-      return 3;
+      answer = PageKey::Screenshot;
+      break;
     case KeyResult::Copy:
-      return 4;
+      answer = PageKey::Copy;
+      break;
     case KeyResult::Paste:
-      return 5;
+      answer = PageKey::Paste;
+      break;
     case KeyResult::Codes:
       if (h) h->Push(InputEvent::Key(k.codes));
-      return 1;
+      break;
     case KeyResult::Break:
       if (h) h->Push(InputEvent::Of(InputEvent::Kind::Break));
-      return 1;
+      break;
     case KeyResult::Undo:
     case KeyResult::Redo:
       if (h)
         h->Push(InputEvent::Of(k.kind == KeyResult::Undo ? InputEvent::Kind::Undo : InputEvent::Kind::Redo));
-      return 1;
+      break;
   }
-  return 0;
+  return int(answer);
 }
 
 // An uploaded .tgn (the file at path, in the page's memory) made ready for C: as
-// /uploads/NAME.tgn. The answer is NAME.tgn, or "!" and why not.
+// /uploads/NAME.tgn. The answer is that path, or "!" and why not.
 EMSCRIPTEN_KEEPALIVE const char* malerik_import_picture(const char* path, const char* fileName) {
   std::vector<uint8_t> canvas;
   std::string error;
@@ -189,16 +214,14 @@ EMSCRIPTEN_KEEPALIVE const char* malerik_paste_image(const uint8_t* pixels, int 
   for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
     for (size_t k = 0; k < 3; ++k) image.rgb[i * 3 + k] = pixels[i * 4 + k];
   }
-  HostAction open{HostAction::Kind::Open, CanvasFromImage(image), "udklipsholderen"};
-  open.fromFile = false;
-  h->Open(std::move(open));
+  h->Paste(CanvasFromImage(image));
   return Answer("");
 }
 
 // The Canvas (626 x 421) as it is now, as RGBA pixels, for the clipboard.
 EMSCRIPTEN_KEEPALIVE const uint8_t* malerik_canvas_rgba() {
   if (!WebHost::Instance()) return nullptr;
-  return AsRgba(CanvasOf(Machine::Current()));
+  return AsRgba(CanvasOf(Machine::Current().graphics));
 }
 
 // A picture file as RGBA pixels for the browser to encode as PNG: the Canvas (626 x 421) of
@@ -225,19 +248,19 @@ EMSCRIPTEN_KEEPALIVE const char* malerik_message() { return message.c_str(); }
 // 1 when the picture differs from the one last saved or loaded (or the empty one at the
 // start): the page asks before it is left.
 EMSCRIPTEN_KEEPALIVE int malerik_unsaved() {
-  return sessionNet && WebHost::Instance() && sessionNet->Unsaved(Machine::Current()) ? 1 : 0;
+  return session && WebHost::Instance() && session->Picture().Unsaved(Machine::Current()) ? 1 : 0;
 }
 
 // The file name of this session's journal in the journal directory ("" when there is none),
 // which the page stores as it grows and keeps from other tabs while this one runs.
 EMSCRIPTEN_KEEPALIVE const char* malerik_journal_name() {
-  if (!sessionLog || !sessionLog->journal.IsOpen()) return "";
-  return Answer(sessionLog->journal.Path().filename().string());
+  if (!session || !session->Journal().IsOpen()) return "";
+  return Answer(session->Journal().Path().filename().string());
 }
 
 // The journal's lines written out, for the page's time-lapse of the session so far.
 EMSCRIPTEN_KEEPALIVE void malerik_flush_journal() {
-  if (sessionLog) sessionLog->Flush();
+  if (session) session->Flush();
 }
 
 // 1 when an earlier session with a drawing can be resumed ("Genoptag").

@@ -1,6 +1,6 @@
 # The page: the program compiled to WebAssembly with the page host, its data files and the
 # page around it, in the build directory (scripts/web.sh builds it into build-web/).
-list(APPEND CORE_SOURCES src/host/web/web_host.cpp src/host/web/web_keys.cpp src/host/web/web_png.cpp
+list(APPEND CORE_SOURCES src/host/web/web_host.cpp src/host/web/web_png.cpp
   src/host/web/page_bridge.cpp)
 add_executable(malerik ${CORE_SOURCES} src/web_main.cpp)
 target_include_directories(malerik PRIVATE src)
@@ -25,7 +25,7 @@ set_target_properties(malerik PROPERTIES SUFFIX ".js" OUTPUT_NAME index
 # The page's time-lapse: the same replay in a worker, so that the page goes on meanwhile. Its
 # few data files are inside it; it is fetched only when it is asked for.
 set(REPLAY_SOURCES ${CORE_SOURCES})
-list(FILTER REPLAY_SOURCES EXCLUDE REGEX "src/host/web/(web_host|web_keys|page_bridge)\\.cpp$")
+list(FILTER REPLAY_SOURCES EXCLUDE REGEX "src/host/web/(web_host|page_bridge)\\.cpp$")
 add_executable(malerik_timelapse ${REPLAY_SOURCES} src/host/web/timelapse_worker.cpp)
 target_include_directories(malerik_timelapse PRIVATE src)
 target_compile_definitions(malerik_timelapse PRIVATE MALERIK_NO_ZLIB=1)

@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/display/frame.h"
-#include "host/input/deliver.h"
-#include "host/safety/safety_net.h"
-#include "host/scripts/script_player.h"
+#include "host/display/frames.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 
@@ -56,8 +53,7 @@ EM_JS(void, web_measure, (), { Module.malerikPage.measure(); });
 
 EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
-WebHost::WebHost(SafetyNet* net, SessionLog* log, std::unique_ptr<ScriptPlayer> replay)
-    : net_(net), session_(net, log, std::move(replay)) {
+WebHost::WebHost(Session& session) : session_(session) {
   instance_ = this;
   pacing_.frameInterval = std::chrono::milliseconds(16);  // a page cannot ask the display
   rgba_.assign(size_t(Graphics::kWidth) * Graphics::kHeight * 4, 255);
@@ -83,8 +79,8 @@ void WebHost::Push(InputEvent e) {
   web_wake();
 }
 
-void WebHost::Open(HostAction action) {
-  net_->Request(std::move(action));
+void WebHost::Paste(std::vector<uint8_t> canvas) {
+  session_.Paste(std::move(canvas));
   pacing_.InputCame();
   web_wake();
 }

@@ -9,20 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include "host/display/frame.h"
+#include "host/display/frames.h"
 #include "host/display/letterbox.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
-#include "host/safety/live_session.h"
+#include "host/session/session.h"
 #include "platform/host.h"
-
-class SafetyNet;
-class ScriptPlayer;
-struct HostAction;
-class SessionLog;
 
 // Where the page keeps what lasts: C: and the printer's files, stored in the browser by the
 // page, and the journals of its sessions.
+// (The page stores what is under kPageStore in the browser.)
+inline const char* const kPageStore = "/persist";
 inline const char* const kPageDriveC = "/persist/c";
 inline const char* const kPagePrinterDir = "/persist/printer";
 inline const char* const kPageJournalDir = "/journal";
@@ -33,8 +30,7 @@ void PageEnded(int code);
 
 class WebHost : public Host {
  public:
-  // net is needed; log and replay may be empty.
-  WebHost(SafetyNet* net, SessionLog* log, std::unique_ptr<ScriptPlayer> replay);
+  explicit WebHost(Session& session);
   ~WebHost() override;
 
   bool OpenDisplay() override;
@@ -42,8 +38,6 @@ class WebHost : public Host {
   void ScreenChanged() override;
   void GlyphDrawn() override;
   void PointerPlaced(int x, int y) override;
-
-  SafetyNet& Net() { return *net_; }
 
   // From the page, at any time, also while the program waits.
   void Push(InputEvent e);
@@ -55,8 +49,8 @@ class WebHost : public Host {
   void PointerBy(double dx, double dy);
   // A button at the pointer's place.
   void Button(bool down, int button);
-  // A picture from outside (the clipboard's) onto the Canvas at the next quiet poll.
-  void Open(HostAction action);
+  // A picture from the clipboard onto the Canvas at the next quiet poll.
+  void Paste(std::vector<uint8_t> canvas);
   // Whether the printer's output changed since the last call, so that the page stores it.
   // (A saved picture is stored as it is saved: its flush to the disk waits for the page.)
   bool TakeFilesChanged();
@@ -75,8 +69,7 @@ class WebHost : public Host {
   void Yield(Clock::duration wait);
 
   static inline WebHost* instance_ = nullptr;
-  SafetyNet* net_;
-  LiveSession session_;
+  Session& session_;
   bool open_ = false;
   PageFit fit_;
   double pointerX_ = 0, pointerY_ = 0;  // screen pixels, while the pointer is held

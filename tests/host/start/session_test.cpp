@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "harness.h"
-#include "host/safety/journal.h"
+#include "host/session/journal.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The session's input kept as an event script that replays to the very screen: the
 // recording a user asks for (--record) and the journal every window and page session keeps,
-// from which --resume brings a drawing back after a crash, a kill or a closed window.
+// from which --resume brings a drawing back after a crash, a kill or a closed window. Each is
+// a ScriptFile; the SessionWriter writes a session's input into both.
 #pragma once
 
 #include <chrono>
@@ -12,19 +13,18 @@
 #include <vector>
 
 #include "host/scripts/script.h"
-
-struct HostAction;
+#include "host/undo/host_action.h"
 
 // One file of script lines, written through its own buffer: whole lines only, so that a
 // write that fails mid-way leaves every line before it readable.
-class SessionFile {
+class ScriptFile {
  public:
   using Clock = std::chrono::steady_clock;
 
-  SessionFile() = default;
-  SessionFile(const SessionFile&) = delete;
-  SessionFile& operator=(const SessionFile&) = delete;
-  ~SessionFile();
+  ScriptFile() = default;
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+  ~ScriptFile();
 
   // A file the user named: a new one is created exclusively, an existing regular file is
   // emptied; a link is refused, never followed. False with a message.
@@ -60,12 +60,12 @@ class SessionFile {
 };
 
 // Both files of a session, and the number of polls between their lines.
-class SessionLog {
+class SessionWriter {
  public:
-  using Clock = SessionFile::Clock;
+  using Clock = ScriptFile::Clock;
 
-  SessionFile recording;  // flushed at every line
-  SessionFile journal;    // flushed at least once a second
+  ScriptFile recording;  // flushed at every line
+  ScriptFile journal;    // flushed at least once a second
 
   // An input line that reached the program before poll `poll`.
   void Input(long long poll, const ScriptLine& line);
@@ -82,7 +82,7 @@ class SessionLog {
   void Flush();
 
  private:
-  void Write(long long poll, const std::function<std::string(SessionFile&)>& line);
+  void Write(long long poll, const std::function<std::string(ScriptFile&)>& line);
   long long lastPoll_ = 1;
 };
 
@@ -108,7 +108,7 @@ std::vector<std::filesystem::path> List(const std::filesystem::path& dir);
 
 // A new journal in dir (made private, 0700, where it is new), created exclusively with mode
 // 0600; the oldest are removed so that kKept stay. False with a message.
-bool Create(const std::filesystem::path& dir, std::chrono::system_clock::time_point start, SessionFile& out,
+bool Create(const std::filesystem::path& dir, std::chrono::system_clock::time_point start, ScriptFile& out,
             std::string& error);
 
 // What --resume replays.

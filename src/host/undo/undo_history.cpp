@@ -1,4 +1,4 @@
-#include "host/safety/undo_history.h"
+#include "host/undo/undo_history.h"
 
 #include <algorithm>
 #include <cstring>

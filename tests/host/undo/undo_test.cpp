@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "host/safety/undo_history.h"
+#include "host/undo/undo_history.h"
 #include "platform/graphics.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The part of a frame a window or the page draws again: every pixel that changed, at the
 // screen's edges too.
-#include "host/display/frame.h"
+#include "host/display/frames.h"
 
 #include <gtest/gtest.h>
 

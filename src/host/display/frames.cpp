@@ -1,4 +1,4 @@
-#include "host/display/frame.h"
+#include "host/display/frames.h"
 
 #include <algorithm>
 #include <cstring>

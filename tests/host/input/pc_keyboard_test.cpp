@@ -1,24 +1,27 @@
-#include "host/web/web_keys.h"
+#include "host/input/pc_keyboard.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/codepage.h"
 
 namespace {
 
 // The key as plain values, so that the table holds no strings to construct.
 struct Pressed {
   const char* key;
-  bool ctrl = false, alt = false, shift = false, meta = false;
+  bool ctrl = false, alt = false, shift = false, meta = false, textApart = false;
 };
 
-struct WebKeyCase {
+struct KeyCase {
   const char* name;
   Pressed key;
   KeyResult::Kind kind;
   std::vector<uint8_t> codes;
 };
 
-TEST(WebKeys, KeysGiveThePcCodesAsInTheWindow) {
-  const WebKeyCase cases[] = {
+// Keys as the browser names them, which the window's adapter also gives.
+TEST(PcKeyboard, KeysGiveThePcCodesAndTheHostsChords) {
+  const KeyCase cases[] = {
       {"a", {"a"}, KeyResult::Codes, {'a'}},
       {"Shift+A", {"A", false, false, true}, KeyResult::Codes, {'A'}},
       {"space", {" "}, KeyResult::Codes, {' '}},
@@ -57,12 +60,27 @@ TEST(WebKeys, KeysGiveThePcCodesAsInTheWindow) {
       {"dead key", {"Dead"}, KeyResult::None, {}},
       {"Cmd+A", {"a", false, false, false, true}, KeyResult::None, {}},
       {"Ctrl+1", {"1", true}, KeyResult::None, {}},
+      // Where typed characters come apart from their keys (the window), a character key gives
+      // its chords only.
+      {"a, text apart", {"a", false, false, false, false, true}, KeyResult::None, {}},
+      {"Shift+A, text apart", {"A", false, false, true, false, true}, KeyResult::None, {}},
+      {"AltGr+2, text apart", {"@", true, true, false, false, true}, KeyResult::None, {}},
+      {"Ctrl+A, text apart", {"a", true, false, false, false, true}, KeyResult::Codes, {1}},
+      {"Ctrl+Z, text apart", {"z", true, false, false, false, true}, KeyResult::Undo, {}},
+      {"Enter, text apart", {"Enter", false, false, false, false, true}, KeyResult::Codes, {13}},
   };
   for (const auto& c : cases) {
-    KeyResult r = MapWebKey({c.key.key, c.key.ctrl, c.key.alt, c.key.shift, c.key.meta});
+    KeyPress press{c.key.key, c.key.ctrl, c.key.alt, c.key.shift, c.key.meta, c.key.textApart};
+    KeyResult r = MapKey(press);
     EXPECT_EQ(r.kind, c.kind) << c.name;
     EXPECT_EQ(r.codes, c.codes) << c.name;
   }
+}
+
+TEST(PcKeyboard, TypedTextBecomesCodePage865) {
+  EXPECT_EQ(Utf8ToCp865("æøåÆØÅ"), std::string("\x91\x9B\x86\x92\x9D\x8F"));
+  EXPECT_EQ(Utf8ToCp865("Hus 1"), std::string("Hus 1"));
+  EXPECT_FALSE(Utf8ToCp865("€").has_value());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The journals of a state directory: one file per session, created exclusively and private,
 // named so that they sort by start in any time zone; what --resume takes and how it reads it.
-#include "host/safety/journal.h"
+#include "host/session/journal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ const Clock::time_point kNoon = Clock::from_time_t(1798459200);  // 2026-12-28 1
 
 // A journal made as a session makes it, with the lines it wrote after the header.
 fs::path Journal(const fs::path& dir, Clock::time_point start, const std::string& lines) {
-  SessionFile f;
+  ScriptFile f;
   std::string error;
   EXPECT_TRUE(journals::Create(dir, start, f, error)) << error;
   fs::path p = f.Path();
@@ -191,7 +191,7 @@ TEST(Journals, OddFilesAreRefusedUnread) {
   fs::create_symlink("/dev/zero", dir / "session-20261228T120002.000Z-001.txt");
   { std::ofstream(dir / "session-20261228T120003.000Z-001.txt") << journals::kHeader; }
   ASSERT_EQ(truncate((dir / "session-20261228T120003.000Z-001.txt").c_str(), off_t(2) << 30), 0);
-  SessionFile running;
+  ScriptFile running;
   std::string error;
   ASSERT_TRUE(journals::Create(dir, kNoon + std::chrono::seconds(4), running, error)) << error;
   std::ofstream(running.Path(), std::ios::app) << Drawing(400);

@@ -1,4 +1,4 @@
-#include "host/safety/journal.h"
+#include "host/session/journal.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,20 +13,19 @@
 #include <streambuf>
 
 #include "files/picture_format.h"
-#include "host/safety/safety_net.h"
 #include "host/user_files/new_file.h"
 #include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
 
-SessionFile::~SessionFile() {
+ScriptFile::~ScriptFile() {
   if (fd_ >= 0) {
     Flush();
     ::close(fd_);
   }
 }
 
-bool SessionFile::OpenNamed(const fs::path& path, const std::string& header, std::string& error) {
+bool ScriptFile::OpenNamed(const fs::path& path, const std::string& header, std::string& error) {
   struct stat st {};
   int fd = -1;
   if (::lstat(path.c_str(), &st) == 0) {
@@ -52,7 +51,7 @@ bool SessionFile::OpenNamed(const fs::path& path, const std::string& header, std
   return ok_;
 }
 
-void SessionFile::Adopt(int fd, const fs::path& path, unsigned mode, const std::string& header) {
+void ScriptFile::Adopt(int fd, const fs::path& path, unsigned mode, const std::string& header) {
   fd_ = fd;
   path_ = path;
   mode_ = mode;
@@ -60,13 +59,13 @@ void SessionFile::Adopt(int fd, const fs::path& path, unsigned mode, const std::
   buffer_ = header;
 }
 
-void SessionFile::Line(const std::string& line) {
+void ScriptFile::Line(const std::string& line) {
   if (fd_ < 0 || !ok_) return;
   buffer_ += line;
   buffer_ += '\n';
 }
 
-void SessionFile::Flush() {
+void ScriptFile::Flush() {
   if (fd_ < 0 || !ok_ || buffer_.empty()) return;
   // What could not be written is lost with the rest: a journal holds its lines in order or
   // not at all, and the lines before stay whole.
@@ -74,19 +73,19 @@ void SessionFile::Flush() {
   buffer_.clear();
 }
 
-void SessionFile::FlushIfDue(Clock::time_point now) {
+void ScriptFile::FlushIfDue(Clock::time_point now) {
   if (buffer_.empty() || now - flushed_ < std::chrono::seconds(1)) return;
   Flush();
   flushed_ = now;
 }
 
-std::optional<SessionFile::Clock::duration> SessionFile::FlushDueIn(Clock::time_point now) const {
+std::optional<ScriptFile::Clock::duration> ScriptFile::FlushDueIn(Clock::time_point now) const {
   if (buffer_.empty() || fd_ < 0 || !ok_) return std::nullopt;
   const Clock::duration left = flushed_ + std::chrono::seconds(1) - now;
   return left > Clock::duration::zero() ? left : Clock::duration::zero();
 }
 
-std::string SessionFile::KeepPicture(const std::vector<uint8_t>& canvas) {
+std::string ScriptFile::KeepPicture(const std::vector<uint8_t>& canvas) {
   if (fd_ < 0 || !ok_) return "";
   std::string name = path_.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";
   std::string error;
@@ -97,10 +96,10 @@ std::string SessionFile::KeepPicture(const std::vector<uint8_t>& canvas) {
   return name;
 }
 
-void SessionLog::Write(long long poll, const std::function<std::string(SessionFile&)>& line) {
+void SessionWriter::Write(long long poll, const std::function<std::string(ScriptFile&)>& line) {
   const long long gap = poll - lastPoll_;
   lastPoll_ = poll;
-  for (SessionFile* f : {&recording, &journal}) {
+  for (ScriptFile* f : {&recording, &journal}) {
     if (!f->IsOpen()) continue;
     std::string text = line(*f);
     if (text.empty()) continue;
@@ -110,13 +109,13 @@ void SessionLog::Write(long long poll, const std::function<std::string(SessionFi
   recording.Flush();
 }
 
-void SessionLog::Input(long long poll, const ScriptLine& line) {
+void SessionWriter::Input(long long poll, const ScriptLine& line) {
   const std::string text = line.Text();
-  Write(poll, [&](SessionFile&) -> const std::string& { return text; });
+  Write(poll, [&](ScriptFile&) -> const std::string& { return text; });
 }
 
-void SessionLog::Action(long long poll, const HostAction& action) {
-  Write(poll, [&](SessionFile& f) {
+void SessionWriter::Action(long long poll, const HostAction& action) {
+  Write(poll, [&](ScriptFile& f) {
     if (action.kind != HostAction::Kind::Open) return action.ScriptLine();
     std::string name = f.KeepPicture(action.canvas);
     return name.empty() ? std::string() : action.ScriptLine(name);
@@ -124,19 +123,19 @@ void SessionLog::Action(long long poll, const HostAction& action) {
   journal.Flush();
 }
 
-void SessionLog::Comment(const std::string& text) {
-  for (SessionFile* f : {&recording, &journal}) {
+void SessionWriter::Comment(const std::string& text) {
+  for (ScriptFile* f : {&recording, &journal}) {
     f->Line(text);
     f->Flush();
   }
 }
 
-void SessionLog::Ended(int code) {
+void SessionWriter::Ended(int code) {
   if (code == 0) journal.Line(journals::kEndedMark);
   if (code == 255) journal.Line(journals::kBreakMark);
 }
 
-void SessionLog::Flush() {
+void SessionWriter::Flush() {
   recording.Flush();
   journal.Flush();
 }
@@ -289,7 +288,7 @@ std::vector<fs::path> List(const fs::path& dir) {
   return out;
 }
 
-bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, SessionFile& out,
+bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, ScriptFile& out,
             std::string& error) {
   if (!MakePrivateDirectory(dir, error)) return false;
   ::chmod(dir.c_str(), 0700);  // made by an older version with the usual mode

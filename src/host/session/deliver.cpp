@@ -1,9 +1,8 @@
-#include "host/input/deliver.h"
+#include "host/session/deliver.h"
 
-#include "host/safety/safety_net.h"
 #include "platform/machine.h"
 
-std::optional<ScriptLine> DeliverInput(Machine& m, SafetyNet& net, const InputEvent& e) {
+std::optional<ScriptLine> DeliverInput(Machine& m, HostActions& actions, const InputEvent& e) {
   ScriptLine line{ScriptLine::Move};
   switch (e.kind) {
     case InputEvent::Kind::Quit:
@@ -35,7 +34,7 @@ std::optional<ScriptLine> DeliverInput(Machine& m, SafetyNet& net, const InputEv
       return line;
     case InputEvent::Kind::Undo:
     case InputEvent::Kind::Redo:
-      net.Request(
+      actions.Request(
           {e.kind == InputEvent::Kind::Undo ? HostAction::Kind::Undo : HostAction::Kind::Redo, {}, {}});
       return std::nullopt;
   }

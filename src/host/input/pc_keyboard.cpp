@@ -1,7 +1,6 @@
-#include "host/web/web_keys.h"
+#include "host/input/pc_keyboard.h"
 
 #include <cctype>
-#include <cstdint>
 #include <map>
 
 #include "platform/codepage.h"
@@ -32,7 +31,7 @@ bool OneCharacter(const std::string& text) {
 
 }  // namespace
 
-KeyResult MapWebKey(const WebKey& k) {
+KeyResult MapKey(const KeyPress& k) {
   KeyResult r;
   // The system's own shortcuts (Cmd, the Windows key) stay the system's.
   if (k.meta) return r;
@@ -63,7 +62,7 @@ KeyResult MapWebKey(const WebKey& k) {
     return kind(KeyResult::Codes);
   }
   // A character typed; Ctrl with Alt is AltGr on many keyboards ("@" on a Danish one).
-  if (OneCharacter(k.key) && (!k.ctrl || k.alt)) {
+  if (!k.textApart && OneCharacter(k.key) && (!k.ctrl || k.alt)) {
     auto cp = Utf8ToCp865(k.key);
     if (cp && cp->size() == 1 && uint8_t((*cp)[0]) >= 32) {
       r.codes = {uint8_t((*cp)[0])};

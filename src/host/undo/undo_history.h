@@ -1,5 +1,5 @@
 // Undo and redo of the picture, kept by the hosts around the program, which knows nothing of
-// it. At each quiet poll (a menu or the main loop waiting, see SafetyNet) what changed in
+// it. At each quiet poll (a menu or the main loop waiting, see PictureHistory) what changed in
 // the picture since the last one is one step: a drag, a placed text, "(Ny)", a load. A step
 // keeps, of each row that changed, the spans of changed pixels, as the exclusive-or of before
 // and after, so that undo and redo are the same operation and a dot costs a few bytes; large
@@ -41,7 +41,6 @@ class UndoHistory {
   bool Redo(Graphics& g);
 
   size_t UndoSteps() const { return undo_.size(); }
-  size_t RedoSteps() const { return redo_.size(); }
   // Memory the steps take.
   size_t Bytes() const { return bytes_; }
 

@@ -1,0 +1,27 @@
+// What a host asks of the picture from outside the program: undo, redo, and a picture opened
+// onto the Canvas. They wait for a quiet poll of the program (see PictureHistory), so the
+// script player and input delivery only hand them on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostAction {
+  enum class Kind { Undo, Redo, Open } kind = Kind::Undo;
+  std::vector<uint8_t> canvas;  // Open: 626 x 421 colour indices
+  std::string source;           // Open: where the picture came from, for the recording
+  // Open: whether the picture is in a file of the user's, so that it counts as saved (not
+  // one pasted, nor one a journal kept).
+  bool fromFile = true;
+
+  // The line of an event script that asks for it (for Open, naming `path`).
+  std::string ScriptLine(const std::string& path = "") const;
+};
+
+// Where such requests go.
+class HostActions {
+ public:
+  virtual ~HostActions() = default;
+  virtual void Request(HostAction action) = 0;
+};
