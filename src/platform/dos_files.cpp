@@ -207,6 +207,55 @@ void RemoveStaleTemporaries(const fs::path& target) {
 
 }  // namespace
 
+int BeginReplacement(const fs::path& target, fs::path& temp) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    // A directory, or a file without write permission (the DOS read-only attribute), is
+    // not replaced.
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return -1;
+    }
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      errno = EACCES;
+      return -1;
+    }
+  }
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  RemoveStaleTemporaries(dir / target.filename());
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = dir / (TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, unsigned newMode) {
+  // Keep the permissions a regular file had; a new one, or one in place of a link or a
+  // device, gets the usual ones.
+  struct stat st {};
+  const bool regular = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  int err = 0;
+  if (::fchmod(fd, regular ? (st.st_mode & 07777) : newMode) != 0) err = errno;
+  if (::fsync(fd) != 0 && !err) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    return err;
+  }
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
+}
+
 std::optional<std::vector<uint8_t>> DosFiles::ReadWholeFile(const std::string& dosName) const {
   fs::path p;
   if (Resolve(dosName, p, true) != kDosOk) return std::nullopt;
@@ -311,29 +360,12 @@ int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
   if (files_.size() >= kMaxOpenFiles) return kTooManyOpenFiles;
   fs::path target;
   if (int e = Resolve(dosName, target, false)) return e;
-  std::error_code ec;
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0) {
-    // A directory, or a file without write permission (the DOS read-only attribute), is
-    // not replaced.
-    if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
-      return kAccessDenied;
-    }
-  }
-  fs::path dir = target.parent_path();
-  RemoveStaleTemporaries(target);
-  std::random_device rd;
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    fs::path temp =
-        dir / (TempPrefix(target) + std::to_string(::getpid()) + "-" + std::to_string(rd() % 1000000));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      handle = NewHandle({fd, temp, target});
-      return kDosOk;
-    }
-    if (errno != EEXIST) return ErrnoToDos(errno, true);
-  }
-  return kAccessDenied;
+  fs::path temp;
+  const int fd = BeginReplacement(target, temp);
+  if (fd < 0)
+    return errno == EISDIR || errno == EACCES || errno == EEXIST ? kAccessDenied : ErrnoToDos(errno, true);
+  handle = NewHandle({fd, temp, target});
+  return kDosOk;
 }
 
 int DosFiles::CommitReplacement(int handle) {
@@ -341,30 +373,9 @@ int DosFiles::CommitReplacement(int handle) {
   if (f == files_.end()) return kInvalidHandle;
   OpenFile file = f->second;
   files_.erase(f);
-  int err = kDosOk;
-  if (::fsync(file.fd) != 0) err = ErrnoToDos(errno, true);
-  if (::close(file.fd) != 0 && !err) err = ErrnoToDos(errno, true);
-  if (!err) {
-    // Keep the permissions an existing file had; a new one gets the usual ones.
-    struct stat st {};
-    if (::stat(file.target.c_str(), &st) == 0) {
-      ::chmod(file.temp.c_str(), st.st_mode & 07777);
-    } else {
-      ::chmod(file.temp.c_str(), NewFileMode());
-    }
-    if (::rename(file.temp.c_str(), file.target.c_str()) != 0) err = ErrnoToDos(errno, true);
-  }
-  if (err) {
-    std::error_code ec;
-    fs::remove(file.temp, ec);
-    return err;
-  }
+  if (int err = CommitReplacementOf(file.fd, file.temp, file.target, NewFileMode()))
+    return ErrnoToDos(err, true);
   ++commits_;
-  int dfd = ::open(file.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
   return kDosOk;
 }
 

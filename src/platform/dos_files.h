@@ -33,6 +33,15 @@ enum DosError : int {
 // than the owner's reading and writing (a browser's file system reports a mask of 0777).
 unsigned NewFileMode();
 
+// A file written whole before it replaces `target`, for the program's saves and the hosts'
+// files alike. Begin refuses a target that is a directory or a file without write permission
+// (EISDIR, EACCES), and otherwise creates a temporary beside it exclusively: its descriptor,
+// or -1 with errno. Commit writes it to the disk and puts it in place, with the mode of the
+// regular file it replaces or else `newMode`; 0 or an errno, and the temporary is gone either
+// way. A link at target is replaced, never followed.
+int BeginReplacement(const fs::path& target, fs::path& temp);
+int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, unsigned newMode);
+
 // Whether a name's base (what stands before its dot) is one DOS keeps for a device: CON,
 // PRN, AUX, NUL, LPT1 to LPT3, COM1 to COM4, CLOCK$, in any case.
 bool IsDosDeviceName(const std::string& base);
@@ -46,7 +55,6 @@ class DosFiles {
 
   void MapDrive(char letter, const fs::path& dir);
   void SetPrinterPath(const fs::path& path) { printerPath_ = path; }
-  const fs::path& PrinterPath() const { return printerPath_; }
 
   // The host path a DOS name stands for: a drive letter, "\" or "/" between names, names
   // matched without regard to case, a character 0 ending the name. The last name need not

@@ -29,8 +29,6 @@ class Keyboard {
   bool TypeKey(const std::vector<uint8_t>& codes);
   void Break() { breakPending_ = true; }
 
-  size_t Waiting() const { return buffer_.size(); }
-
  private:
   Host* host_;
   std::deque<uint8_t> buffer_;

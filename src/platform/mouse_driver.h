@@ -42,13 +42,9 @@ class MouseDriver {
   int HotY() const { return hotY_; }
   const std::array<uint16_t, 32>& Shape() const { return shape_; }
   uint16_t Buttons() const { return buttons_; }
-  int MinX() const { return minX_; }
   int MaxX() const { return maxX_; }
-  int MinY() const { return minY_; }
   int MaxY() const { return maxY_; }
-  int HideCount() const { return hideCount_; }
   Handler CurrentHandler() const { return handler_; }
-  uint16_t EventMask() const { return mask_; }
   // The BIOS video-mode byte as it read during the last reset.
   uint8_t ModeByteAtLastReset() const { return modeByteAtReset_; }
 

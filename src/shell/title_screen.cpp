@@ -1,5 +1,6 @@
 #include "mouse_module/mouse_module.h"
 #include "platform/graph.h"
+#include "screen/geometry.h"
 #include "shell/program.h"
 
 namespace {
@@ -35,7 +36,7 @@ void TitleScreen() {
 
   MouseEnterGraphics();
   MouseReset();
-  MouseWindow(7, 37, 632, 476);
+  MouseWindow(kPointerLeft, kPointerTop, kPointerRight, kPointerBottom);
   MouseShow();
   MouseSetHandler(42);
   MouseMoveTo(288, uint16_t(maxY - 125));

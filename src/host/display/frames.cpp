@@ -11,6 +11,15 @@ constexpr int kW = Graphics::kWidth, kH = Graphics::kHeight;
 
 }  // namespace
 
+bool RowDiffers(const uint8_t* a, const uint8_t* b, int n, int& left, int& right) {
+  if (std::memcmp(a, b, size_t(n)) == 0) return false;
+  left = 0;
+  right = n - 1;
+  while (a[left] == b[left]) ++left;
+  while (a[right] == b[right]) --right;
+  return true;
+}
+
 void Frames::CopyRow(const Machine& m, int y) {
   if (fresh_[size_t(y)]) return;
   std::memcpy(&taken_[size_t(y) * kW], m.graphics.Pixels() + size_t(y) * kW, kW);
@@ -67,34 +76,13 @@ FrameRect Frames::Show() {
     maybe_[size_t(y)] = 0;
     const uint8_t* p = &taken_[size_t(y) * kW];
     uint8_t* q = &shown_[size_t(y) * kW];
-    if (std::memcmp(p, q, kW) == 0) continue;
-    int l = 0, rt = kW - 1;
-    while (p[l] == q[l]) ++l;
-    while (p[rt] == q[rt]) --rt;
+    int l = 0, rt = 0;
+    if (!RowDiffers(p, q, kW, l, rt)) continue;
     r.top = std::min(r.top, y);
     r.bottom = y;
     r.left = std::min(r.left, l);
     r.right = std::max(r.right, rt);
     std::memcpy(q, p, kW);
-  }
-  if (r.bottom < 0) return {};
-  return r;
-}
-
-FrameRect ChangedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  const int w = kW, h = kH;
-  FrameRect r{w, h, -1, -1};
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* p = a.data() + size_t(y) * w;
-    const uint8_t* q = b.data() + size_t(y) * w;
-    if (std::memcmp(p, q, size_t(w)) == 0) continue;
-    r.top = std::min(r.top, y);
-    r.bottom = y;
-    int l = 0, rt = w - 1;
-    while (p[l] == q[l]) ++l;
-    while (p[rt] == q[rt]) --rt;
-    r.left = std::min(r.left, l);
-    r.right = std::max(r.right, rt);
   }
   if (r.bottom < 0) return {};
   return r;

@@ -14,8 +14,9 @@ struct FrameRect {
   bool Empty() const { return right < left; }
 };
 
-// The smallest rectangle that holds every pixel where two frames of equal size differ.
-FrameRect ChangedRect(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// Where two rows of n pixels differ: false when they do not, else their first and last
+// differing pixels.
+bool RowDiffers(const uint8_t* a, const uint8_t* b, int n, int& left, int& right);
 
 class Frames {
  public:

@@ -1,35 +1,21 @@
-// The headless host: all input comes from an event script, counted in polls, with no clock.
+// The headless host: all input comes from an event script, counted in polls, with no clock;
+// what reaches the text screen goes to standard output.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/scripts/script_player.h"
-#include "host/undo/picture_history.h"
-#include "platform/host.h"
+#include "host/scripts/script_host.h"
 
-class HeadlessHost : public Host {
+class HeadlessHost : public ScriptHost {
  public:
-  HeadlessHost(std::vector<ScriptLine> lines, std::string scriptName);
-  // Lines as the run needs them: nothing when the script has ended.
-  HeadlessHost(std::function<std::optional<ScriptLine>()> next, std::string scriptName);
+  using ScriptHost::ScriptHost;
 
   bool OpenDisplay() override { return displayAvailable; }
-  void BeforePoll(PollKind kind) override;
   void ConsoleLine(const std::string& line) override;
 
   // Tests: whether InitGraph finds a screen, and what reached the text screen.
   bool displayAvailable = true;
   std::vector<std::string> console;
   bool echoConsole = true;
-  long long polls = 0;
-
-  // Undo, redo and pictures opened, as in the window.
-  PictureHistory& Picture() { return picture_; }
-
- private:
-  ScriptPlayer player_;
-  PictureHistory picture_;
 };

@@ -10,10 +10,11 @@
 #include <fstream>
 
 #include "files/picture_format.h"
+#include "host/display/frames.h"
 #include "host/pictures/canvas.h"
 #include "host/pictures/gif_writer.h"
 #include "host/pictures/png_image.h"
-#include "host/scripts/script_player.h"
+#include "host/scripts/script_host.h"
 #include "host/undo/picture_history.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/temporary_directory.h"
@@ -48,33 +49,19 @@ class ScratchDrive {
   TemporaryDirectory dir_;
 };
 
-// The headless host of a pass: the script's input, the picture history's undo and opened
-// pictures, and a look at the screen before every poll. Nothing is written: dump and shot
-// lines are passed over, the text screen goes nowhere.
-class ReplayHost : public Host {
+// Whether the program has left its title screen, told by its polls: the drawing starts when
+// the program first reads the pointer's x for itself (the title screen reads it only after a
+// look at the buttons, as a click on its OK).
+class TitleWatch {
  public:
-  ReplayHost(std::function<std::optional<ScriptLine>()> next, const std::string& name,
-             std::function<void(bool drawing, const Machine&)> look)
-      : player_(std::move(next), name), look_(std::move(look)) {}
-
-  bool OpenDisplay() override { return true; }
-  void ConsoleLine(const std::string&) override {}
-  void BeforePoll(PollKind kind) override {
-    if (EndRequested()) throw ProgramEnd{0};
-    // The drawing starts when the program first reads the pointer's x for itself: the title
-    // screen reads it only after a look at the buttons, as a click on its OK.
-    drawing_ = drawing_ || (kind == PollKind::MouseX && last_ != PollKind::MouseButtons);
+  bool Drawing(Host::PollKind kind) {
+    drawing_ = drawing_ || (kind == Host::PollKind::MouseX && last_ != Host::PollKind::MouseButtons);
     last_ = kind;
-    look_(drawing_, *machine_);
-    if (!player_.BeforePoll(*machine_, picture_)) throw ProgramEnd{3};
-    picture_.AtPoll(kind, *machine_);
+    return drawing_;
   }
 
  private:
-  ScriptPlayer player_;
-  PictureHistory picture_;
-  std::function<void(bool, const Machine&)> look_;
-  PollKind last_ = PollKind::Keyboard;
+  Host::PollKind last_ = Host::PollKind::Keyboard;
   bool drawing_ = false;
 };
 
@@ -142,7 +129,14 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
     }
   };
   polls = 0;
-  ReplayHost host(next, name, [&](bool drawing, const Machine& m) {
+  // Nothing is written: dump and shot lines are passed over, the text screen goes nowhere.
+  struct Quiet : ScriptHost {
+    using ScriptHost::ScriptHost;
+    void ConsoleLine(const std::string&) override {}
+  } host(next, name);
+  TitleWatch title;
+  host.beforeEachPoll = [&](Host::PollKind kind, const Machine& m) {
+    const bool drawing = title.Drawing(kind);
     if ((++polls & 4095) == 0 && pass.options.progress) {
       double done = pass.polls > 0 ? double(polls) / double(pass.polls)
                     : size && !ec  ? double(std::max<std::streamoff>(in->tellg(), 0)) / double(size)
@@ -150,7 +144,7 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
       pass.options.progress(pass.from + (pass.to - pass.from) * std::min(done, 1.0));
     }
     if (drawing) look(m);
-  });
+  };
   Machine machine(host);
   machine.dos.MapDrive('C', drive.Dir());
   machine.dos.MapDrive('D', pass.options.dataDir);
@@ -249,11 +243,10 @@ bool GifSink::Write(int delay, std::string& error) {
     left = kPictureWidth, top = kPictureHeight, right = -1, bottom = -1;
     for (int y = 0; y < kPictureHeight; ++y) {
       const size_t row = size_t(y) * kPictureWidth;
-      for (int x = 0; x < kPictureWidth; ++x) {
-        if (pending_[row + size_t(x)] == shown_[row + size_t(x)]) continue;
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
+      int l = 0, r = 0;
+      if (!RowDiffers(&pending_[row], &shown_[row], kPictureWidth, l, r)) continue;
+      left = std::min(left, l), right = std::max(right, r);
+      top = std::min(top, y), bottom = std::max(bottom, y);
     }
     if (right < 0) left = top = right = bottom = 0;  // the same picture: a pixel, for its time
   }

@@ -103,7 +103,11 @@ void SessionWriter::Write(long long poll, const std::function<std::string(Script
     if (!f->IsOpen()) continue;
     std::string text = line(*f);
     if (text.empty()) continue;
-    if (gap > 0) f->Line("wait " + std::to_string(gap));
+    if (gap > 0) {
+      ScriptLine wait{ScriptLine::Wait};
+      wait.count = gap;
+      f->Line(wait.Text());
+    }
     f->Line(text);
   }
   recording.Flush();
@@ -116,9 +120,14 @@ void SessionWriter::Input(long long poll, const ScriptLine& line) {
 
 void SessionWriter::Action(long long poll, const HostAction& action) {
   Write(poll, [&](ScriptFile& f) {
-    if (action.kind != HostAction::Kind::Open) return action.ScriptLine();
-    std::string name = f.KeepPicture(action.canvas);
-    return name.empty() ? std::string() : action.ScriptLine(name);
+    ScriptLine line{action.kind == HostAction::Kind::Undo   ? ScriptLine::Undo
+                    : action.kind == HostAction::Kind::Redo ? ScriptLine::Redo
+                                                            : ScriptLine::Open};
+    if (line.kind == ScriptLine::Open) {
+      line.path = f.KeepPicture(action.canvas);
+      if (line.path.empty()) return std::string();
+    }
+    return line.Text();
   });
   journal.Flush();
 }

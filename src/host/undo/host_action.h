@@ -14,9 +14,6 @@ struct HostAction {
   // Open: whether the picture is in a file of the user's, so that it counts as saved (not
   // one pasted, nor one a journal kept).
   bool fromFile = true;
-
-  // The line of an event script that asks for it (for Open, naming `path`).
-  std::string ScriptLine(const std::string& path = "") const;
 };
 
 // Where such requests go.

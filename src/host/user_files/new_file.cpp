@@ -84,25 +84,20 @@ bool ReplacingFile::Open(const std::string& path, std::string& error, unsigned n
     fd_ = 1;
     return true;
   }
-  struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0)) {
-    error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is read-only") + "; it was left as it was";
-    return false;
-  }
-  mode_ = exists ? (st.st_mode & 07777) : newMode ? newMode : NewFileMode();
-  fs::path target(path);
-  fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string hidden = ".";
-  hidden += target.filename().string();
-  hidden += ".XXXXXX";
-  std::string templ = (dir / hidden).string();
-  fd_ = ::mkstemp(templ.data());
+  mode_ = newMode ? newMode : NewFileMode();
+  fs::path temp;
+  fd_ = BeginReplacement(path, temp);
   if (fd_ < 0) {
-    error = "cannot write in " + dir.string() + ": " + std::strerror(errno);
+    if (errno == EISDIR || errno == EACCES) {
+      error = path + (errno == EISDIR ? " is a directory" : " is read-only") + "; it was left as it was";
+    } else {
+      const fs::path dir = fs::path(path).parent_path();
+      error =
+          "cannot write in " + (dir.empty() ? std::string(".") : dir.string()) + ": " + std::strerror(errno);
+    }
     return false;
   }
-  temp_ = templ;
+  temp_ = temp.string();
   return true;
 }
 
@@ -120,11 +115,15 @@ bool ReplacingFile::Commit(std::string& error) {
     if (!ok_) error = std::string("cannot write to standard output: ") + std::strerror(errno_);
     return ok_;
   }
-  if (ok_ && ::fsync(fd_) != 0) ok_ = false, errno_ = errno;
-  if (::close(fd_) != 0 && ok_) ok_ = false, errno_ = errno;
+  const int fd = fd_;
   fd_ = -1;
-  ::chmod(temp_.c_str(), mode_);
-  if (ok_ && ::rename(temp_.c_str(), path_.c_str()) != 0) ok_ = false, errno_ = errno;
+  if (!ok_) {
+    ::close(fd);
+  } else if (int e = CommitReplacementOf(fd, temp_, path_, mode_)) {
+    ok_ = false;
+    errno_ = e;
+    temp_.clear();  // gone already
+  }
   if (!ok_) {
     error = "cannot write " + path_ + ": " + std::strerror(errno_);
     return false;

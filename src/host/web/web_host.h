@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/display/frames.h"
-#include "host/display/letterbox.h"
 #include "host/display/pacing.h"
+#include "host/display/page_fit.h"
 #include "host/input/input_scheduler.h"
 #include "host/session/session.h"
 #include "platform/host.h"

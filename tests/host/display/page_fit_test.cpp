@@ -1,8 +1,8 @@
 // Where the screen stands on a page of any size: whole device pixels where they fill most of
 // the page, else the whole 4:3 box; and a press at a corner pixel lands on that pixel.
-#include <gtest/gtest.h>
+#include "host/display/page_fit.h"
 
-#include "host/display/letterbox.h"
+#include <gtest/gtest.h>
 
 namespace {
 
