@@ -1,5 +1,6 @@
 // What the whole-program benchmarks share: the lines they print, a best and a median of
-// several rounds, processes started and measured, and an X server of their own.
+// several rounds, processes started and measured (and, from the tests' support, an X server
+// of their own).
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "x_server.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -43,21 +46,3 @@ void Stop(pid_t pid);
 double CpuSeconds(pid_t pid);
 // Its resident memory now, in kB.
 long ResidentKb(pid_t pid);
-
-bool Have(const char* tool);
-
-// An X server of the benchmark's own (Xvfb, with openbox), ended with the object.
-class XServer {
- public:
-  explicit XServer(const std::string& screen = "1920x1080x24");
-  ~XServer();
-  bool Up() const { return !display_.empty(); }
-  const std::string& Display() const { return display_; }
-  // Runs xdotool with the arguments against this server.
-  int Xdo(const std::string& args) const;
-
- private:
-  pid_t xvfb_ = -1;
-  pid_t wm_ = -1;
-  std::string display_;
-};

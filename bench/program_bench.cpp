@@ -27,6 +27,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
+#include "script_text.h"
 #include "shell/program.h"
 #include "shell/random_session.h"
 
@@ -132,12 +133,7 @@ Gaps TimeAfter(const std::string& start, const std::string& rest) {
   return {host.longest, std::chrono::duration<double>(host.lastAt - host.firstAt).count()};
 }
 
-std::string Click(int x, int y, int hold = 20) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\npress left\nwait " +
-         std::to_string(hold) + "\nrelease left\nwait 20\n";
-}
-std::string Item(int x) { return Click(x, 473); }
-const std::string kPastTitle = "key 13\nwait 5\n";
+const std::string kPastTitle = PastTitle();
 
 std::vector<uint8_t> ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -149,8 +145,8 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 template <class Ok>
 std::string QuickClick(const std::string& prefix, int x, Ok ok) {
   for (int k = 0; k < 12; ++k) {
-    std::string s = prefix + "move " + std::to_string(x) + " 473\nwait " + std::to_string(k) +
-                    "\npress left\nwait 1\nrelease left\nwait 30\n";
+    std::string s = prefix + "move " + std::to_string(x) + " " + std::to_string(kRowY) + "\nwait " +
+                    std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
     fs::remove(work / "lpt1.txt");
     Headless(s + "dump row.bin\n");
     if (ok()) return s;
@@ -340,19 +336,20 @@ int main(int argc, char** argv) {
   // Save, load and print of a full Canvas: the run with the operation less the run that stops
   // just before it.
   std::string picture =
-      kPastTitle + Item(230) + Item(170) +
+      kPastTitle + Item(at::main_line::kRektangel) + Item(at::rectangle::kUdfyldt) +
       "move 7 37\nwait 5\npress left\nwait 20\nmove 632 457\nwait 20\nrelease left\nwait 20\n" +
-      Click(20, 473, 200);
-  std::string loadSave = QuickClick(picture + Item(560), 90, [] { return RowEndsBefore(168); });
-  std::string savePrompt = loadSave + Item(145) + "type bild\n";
+      Click(at::kMenu, kRowY, 200);
+  std::string loadSave =
+      QuickClick(picture + Item(at::main_line::kExtra), at::files::kFiler, [] { return RowEndsBefore(168); });
+  std::string savePrompt = loadSave + Item(at::load_save::kGem) + "type bild\n";
   double save = Best([&] { return LongestGap(savePrompt, "key 13\nwait 50\n"); });
   Line("save of a full Canvas", save * 1000, "ms", "write, fsync, rename", Best(SaveReference) * 1000,
        "target within 10x");
-  std::string loadPrompt = kPastTitle + Item(560) + Item(90) + "type bild\n";
+  std::string loadPrompt = kPastTitle + Item(at::main_line::kExtra) + Item(at::files::kFiler) + "type bild\n";
   double load = Best([&] { return LongestGap(loadPrompt, "key 13\nwait 50\n"); });
   Line("load of a full Canvas", load * 1000, "ms", "one read", Best(LoadReference) * 1000,
        "target within 10x");
-  std::string print = QuickClick(picture + Item(560), 160, [] {
+  std::string print = QuickClick(picture + Item(at::main_line::kExtra), at::files::kPrint, [] {
     std::error_code ec;
     return fs::file_size(work / "lpt1.txt", ec) == 263546u;
   });
@@ -365,13 +362,14 @@ int main(int argc, char** argv) {
        "target within 10x");
 
   // Memory: the peak of a run that draws, saves and loads.
-  Run whole =
-      Headless(savePrompt + "key 13\nwait 50\n" + Item(20) + Item(90) + "type bild\nkey 13\nwait 50\n");
+  Run whole = Headless(savePrompt + "key 13\nwait 50\n" + Item(at::kMenu) + Item(at::files::kFiler) +
+                       "type bild\nkey 13\nwait 50\n");
   Line("peak memory of a headless run", double(whole.maxRssKb) / 1024, "MB", "target", 16, "target < 16 MB");
 
   // 100,000 polls of a freehand drag, and the same with the pointer at rest, timed from the
   // press to the last poll.
-  std::string freehand = kPastTitle + Item(160) + Item(200) + Item(20) + "move 100 100\nwait 5\n";
+  std::string freehand = kPastTitle + Item(at::main_line::kStreg) + Item(at::line::kFrihaand) +
+                         Item(at::kMenu) + "move 100 100\nwait 5\n";
   std::string drag = "press left\n", rest = "press left\nwait 100000\n";
   for (int i = 0; i < 100000; ++i) {
     int t = i % 1000;

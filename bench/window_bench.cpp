@@ -26,6 +26,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "screen/menu_line.h"
+#include "script_text.h"
 
 using namespace std::chrono_literals;
 
@@ -184,7 +185,8 @@ void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& hom
     auto click = [&](int sx, int sy) {
       return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 ";
     };
-    x.Xdo(click(300, 340) + click(160, 473) + click(200, 473) + click(20, 473));
+    x.Xdo(click(300, 340) + click(at::main_line::kStreg, kRowY) + click(at::line::kFrihaand, kRowY) +
+          click(at::kMenu, kRowY));
     std::istringstream a(At(p, 100, 100)), b(At(p, 500, 400));
     int ax, ay, bx, by;
     a >> ax >> ay;
@@ -245,7 +247,8 @@ void RubberBand(const XServer& x, const fs::path& home) {
     return "mousemove " + At(p, sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.7 ";
   };
   // "(Streg)", "(Lige Streg)", "(Menu)": the line tool and its rubber band.
-  x.Xdo(click(300, 340) + click(160, 473) + click(100, 473) + click(20, 473));
+  x.Xdo(click(300, 340) + click(at::main_line::kStreg, kRowY) + click(at::line::kLigeStreg, kRowY) +
+        click(at::kMenu, kRowY));
   x.Xdo("mousemove " + At(p, 100, 240) + " mousedown 1 sleep 0.2 mousemove " + At(p, 540, 240) +
         " sleep 0.3");
   double band = Share(r.pid, [] { std::this_thread::sleep_for(quick ? 1s : 3s); });
@@ -295,7 +298,7 @@ int main(int argc, char** argv) {
     std::printf("window figures skipped: Xvfb, xdotool or xwd missing\n");
     return 0;
   }
-  XServer x;
+  XServer x("1920x1080x24", true);
   if (!x.Up()) {
     std::printf("window figures skipped: Xvfb did not start\n");
     return 0;

@@ -5,15 +5,7 @@
 
 #include "files/picture_format.h"
 #include "fuzz_support.h"
-
-namespace {
-
-std::string Click(int x, int y, int hold) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\npress left\nwait " +
-         std::to_string(hold) + "\nrelease left\nwait 20\n";
-}
-
-}  // namespace
+#include "script_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> bytes(data, data + size);
@@ -28,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), std::streamsize(size));
   // "(Extra)", then "(Filer)" held, which goes on to "(Hent)"; the message, if any, is
   // dismissed by a key.
-  std::string script = "key 13\nwait 5\n" + Click(560, 473, 20) + Click(90, 473, 20) +
+  std::string script = PastTitle() + Item(at::main_line::kExtra) + Item(at::files::kFiler) +
                        "type f\nkey 13\nwait 20\nkey 32\nwait 30\n";
   if (RunProgram(script, dir) != 3) std::abort();
   return 0;

@@ -162,15 +162,6 @@ std::string Load(const std::string& name) {
   return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n";
 }
 
-std::string PastTitle() { return "key 13\nwait 5\n"; }
-
-std::string Click(int x, int y, int hold) {
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 5\npress left\nwait " +
-         std::to_string(hold) + "\nrelease left\nwait 20\n";
-}
-
-std::string Item(int x) { return Click(x, 473); }
-
 std::string Row(const RunResult& run) { return Grid(run, 0, 471, 639, 478); }
 
 int Count(const RunResult& run, int x0, int y0, int x1, int y1, uint8_t c) {

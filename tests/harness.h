@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "script_text.h"
 
 namespace fs = std::filesystem;
 
@@ -54,15 +55,6 @@ int WaitExit(pid_t pid, std::chrono::milliseconds timeout);
 
 // A file's text.
 std::string ReadText(const fs::path& p);
-
-// Lines that leave the title screen by Enter and wait for the working screen.
-std::string PastTitle();
-
-// A press and release at (x, y) with a few polls between.
-std::string Click(int x, int y, int hold = 20);
-
-// A press on the menu row at x.
-std::string Item(int x);
 
 // The menu row's pixels as text.
 std::string Row(const RunResult& run);

@@ -22,22 +22,9 @@
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
 #include "host/sdl/x_close.h"
+#include "x_server.h"
 
 using namespace std::chrono_literals;
-
-inline bool Have(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-inline std::string Capture(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std::string& display) {
   pid_t pid = fork();
@@ -60,73 +47,6 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, co
   }
   return pid;
 }
-
-class XServer {
- public:
-  // Xvfb picks a free display itself and tells its number (-displayfd), so that tests
-  // running at the same time never share a server.
-  explicit XServer(const std::string& screen = "1024x768x24", bool windowManager = false) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string xvfb = Capture("command -v Xvfb");
-    xvfb.erase(xvfb.find_last_not_of('\n') + 1);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      if (!freopen("/dev/null", "w", stderr)) _exit(127);
-      std::string fd = std::to_string(fds[1]);
-      execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-            "tcp", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    auto until = std::chrono::steady_clock::now() + 10s;
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (std::chrono::steady_clock::now() < until) {
-      ssize_t n = read(fds[0], &c, 1);
-      if (n == 1 && c == '\n') break;
-      if (n == 1) number.push_back(c);
-      if (n == 0) break;  // the server ended without a display
-      if (n < 0) std::this_thread::sleep_for(20ms);
-    }
-    close(fds[0]);
-    if (number.empty()) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-      return;
-    }
-    display_ = ":" + number;
-    // Full screen under Xvfb needs a window manager; openbox is a small one.
-    if (windowManager) {
-      wm_ = Spawn({Capture("command -v openbox").substr(0, Capture("command -v openbox").find('\n'))}, "",
-                  display_);
-      std::this_thread::sleep_for(500ms);
-    }
-  }
-  ~XServer() {
-    if (wm_ > 0) {
-      kill(wm_, SIGTERM);
-      waitpid(wm_, nullptr, 0);
-    }
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Up() const { return pid_ > 0; }
-  const std::string& Display() const { return display_; }
-  // Runs an X client against this server.
-  int Run(const std::string& cmd) const { return std::system(("DISPLAY=" + display_ + " " + cmd).c_str()); }
-  std::string Read(const std::string& cmd) const { return Capture("DISPLAY=" + display_ + " " + cmd); }
-
- private:
-  pid_t pid_ = -1;
-  pid_t wm_ = -1;
-  std::string display_;
-};
 
 inline uint32_t Be32(const std::vector<uint8_t>& b, size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
