@@ -18,6 +18,12 @@ class Pacing {
   // like everyone else, so that a drag costs a wake-up an event, not one a millisecond.
   static constexpr Clock::duration kIdleWait = std::chrono::seconds(60);
   static constexpr int kBurstPolls = 24;
+  // While a button is held the program's time goes on as on the PC, whether the hand moves or
+  // not: what a tool does held still (the star spray fills its star) takes polls. They come
+  // in bursts a short wait apart, some thirty thousand a second, so that a held button costs
+  // little; only with nothing held does a poll wait for input alone.
+  static constexpr Clock::duration kHeldWait = std::chrono::milliseconds(2);
+  static constexpr int kHeldBurstPolls = 64;
   // A frame that falls due is taken at the next change of the screen, in the middle of the
   // program's drawing and removing a figure, so that a rubber band is seen; a screen that
   // stays as it is (the program waits for input) is taken after this many polls, or at the
@@ -38,25 +44,32 @@ class Pacing {
   bool pending = false;
   Clock::time_point lastShow{};
 
-  // Input reached the program, or the host: polls come quickly for a while.
-  void InputCame() { burst_ = kBurstPolls; }
+  // Input reached the host: polls come quickly for a while.
+  void InputCame() { burst_ = std::max(burst_, kBurstPolls); }
+  // Input reached the program: as InputCame, and what the program draws for it is shown as
+  // soon as it has done so, without waiting for the next frame's time.
+  void InputDelivered() {
+    InputCame();
+    inkDue_ = true;
+  }
 
   // The screen changed: true when its frame is to be taken now, the first change after a
   // frame fell due. (The host shows it at its next poll, never inside a drawing call.)
   bool ChangeTakesFrame(Clock::time_point now) {
     dirty = true;
-    return !pending && now - lastShow >= frameInterval;
+    return !pending && (dueNow_ || now - lastShow >= frameInterval);
   }
   // At a poll, or between paced glyphs: whether the changed screen's frame is to be taken.
   bool FrameDue(Clock::time_point now, bool atPoll) {
-    if (pending || !dirty || now - lastShow < frameInterval) return false;
+    if (pending || !dirty || (!dueNow_ && now - lastShow < frameInterval)) return false;
     if (!atPoll) return true;
-    return ++duePolls_ >= kDuePolls || now - lastShow >= frameInterval + kLate;
+    return ++duePolls_ >= kDuePolls || (!dueNow_ && now - lastShow >= frameInterval + kLate);
   }
   void Taken() {
     pending = true;
     dirty = false;
     duePolls_ = 0;
+    dueNow_ = false;
   }
   void Shown(Clock::time_point now) {
     pending = false;
@@ -64,17 +77,32 @@ class Pacing {
   }
 
   // How long a poll may wait for input: long when nothing happens, not at all in a burst
-  // after input, never past a held event's time (heldBound) nor past a frame that is due. A
-  // changed screen: from the moment its frame is due the program runs on unhindered, so that
-  // the frame is taken at its next change (a rubber band drawn again) or after kDuePolls.
-  Clock::duration PollWait(Clock::time_point now, std::optional<Clock::duration> heldBound) {
+  // after input, never past a held event's time (heldBound) nor past a frame that is due,
+  // and only briefly while the program holds a button down (held). A changed screen: from
+  // the moment its frame is due the program runs on unhindered, so that the frame is taken
+  // at its next change (a rubber band drawn again) or after kDuePolls. After input it is due
+  // as soon as the burst is over: the program has drawn what the input asked for.
+  Clock::duration PollWait(Clock::time_point now, std::optional<Clock::duration> heldBound,
+                           bool held = false) {
     if (burst_ > 0) {
       --burst_;
       return Clock::duration::zero();
     }
+    if (inkDue_) {
+      inkDue_ = false;
+      if (dirty && !pending) {
+        dueNow_ = true;
+        return Clock::duration::zero();
+      }
+    }
+    if (dueNow_) return Clock::duration::zero();
     Clock::duration wait = kIdleWait;
     if (heldBound) wait = std::min(wait, *heldBound);
     if (dirty) wait = std::min(wait, std::max(Clock::duration::zero(), lastShow + frameInterval - now));
+    if (held) {
+      wait = std::min(wait, kHeldWait);
+      burst_ = kHeldBurstPolls;
+    }
     return wait;
   }
 
@@ -101,4 +129,6 @@ class Pacing {
   Clock::time_point paceUntil_{};
   int burst_ = kBurstPolls;
   int duePolls_ = 0;
+  bool inkDue_ = false;  // input reached the program since its screen was last taken
+  bool dueNow_ = false;  // the frame is due now, whatever the time since the last
 };

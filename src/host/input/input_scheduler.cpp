@@ -19,6 +19,12 @@ bool InputScheduler::Due(const InputEvent& e) const {
 std::vector<InputEvent> InputScheduler::Poll(Host::PollKind kind) {
   ++polls_;
   const bool betweenReads = lastKind_ == Host::PollKind::MouseX && kind == Host::PollKind::MouseY;
+  // Two reads of the buttons in a row are one look of the program at them (a line of values
+  // reads once to store a value and at once again to close): on the PC they came
+  // microseconds apart, while the pointer's readout took nearly all of a pass, so a press
+  // practically never fell between them.
+  const bool betweenButtonReads =
+      lastKind_ == Host::PollKind::MouseButtons && kind == Host::PollKind::MouseButtons;
   lastKind_ = kind;
   std::vector<InputEvent> due;
   while (!queue_.empty()) {
@@ -33,6 +39,7 @@ std::vector<InputEvent> InputScheduler::Poll(Host::PollKind kind) {
       movePoll_ = polls_;
       continue;
     }
+    if (betweenButtonReads && IsButton(e)) break;
     if (!Due(e)) break;
     if (e.kind == InputEvent::Kind::Move) {
       havePlace_ = true;

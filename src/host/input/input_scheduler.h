@@ -56,7 +56,9 @@ class InputScheduler {
   // One poll of the program: the events due now, in order. The program sees them before
   // the poll reads anything. A move (or a button that brings one) never comes between a poll
   // that reads x and the poll right after it that reads y: the program would pair the new y
-  // with the old x, and a freehand stroke would take a step at a right angle.
+  // with the old x, and a freehand stroke would take a step at a right angle. A button never
+  // changes between two reads of the buttons in a row: a line of values would close without
+  // storing the value pressed.
   std::vector<InputEvent> Poll(Host::PollKind kind = Host::PollKind::Mouse);
 
   // How long until the first held event can fall due by the clock; nothing when none is

@@ -256,7 +256,7 @@ void SdlHost::Deliver(const InputEvent& e) {
     throw ProgramEnd{0};
   }
   // The program's loops count polls: they keep coming quickly while it takes the input in.
-  pacing_.InputCame();
+  pacing_.InputDelivered();
   session_.Deliver(*machine_, e, input_.Polls());
 }
 
@@ -336,7 +336,8 @@ void SdlHost::BeforePoll(PollKind kind) {
   // (The clock is read once a poll: the program polls millions of times a second.)
   PresentIfDue(true, now);
 
-  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
+  const bool held = machine_ && (machine_->mouse.Buttons() & 7) != 0;
+  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound(), held);
   if (wait == Clock::duration::zero()) return;
   if (auto flush = session_.FlushDueIn(now)) wait = std::min(wait, *flush);
   if (titleUntil_ != Clock::time_point{}) {

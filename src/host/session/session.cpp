@@ -83,12 +83,18 @@ void Session::Deliver(Machine& m, const InputEvent& e, long long poll) {
 }
 
 void Session::AfterInput(Machine& m, Host::PollKind kind, long long poll) {
+  const long before = picture_.Changes();
   std::vector<HostAction> done = picture_.AtPoll(kind, m);
   for (const HostAction& a : done) files_.Action(poll, a);
-  if (!drawnMarked_ && picture_.Changes() > 0) {
+  if (picture_.Changes() == before) return;
+  if (!drawnMarked_) {
     drawnMarked_ = true;
     files_.journal.Line(journals::kDrawnMark);
   }
+  // A stroke finished, a text placed: handed to the kernel at once, so that it outlives a
+  // crash of the program however soon it comes. (What is written still reaches the disk in
+  // the kernel's own time.)
+  files_.journal.Flush();
 }
 
 void Session::Note(const char* comment) { files_.Comment(comment); }

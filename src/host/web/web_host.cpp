@@ -117,7 +117,7 @@ bool WebHost::TakeFilesChanged() {
 
 void WebHost::Deliver(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::Quit) throw ProgramEnd{0};
-  pacing_.InputCame();
+  pacing_.InputDelivered();
   session_.Deliver(*machine_, e, input_.Polls());
 }
 
@@ -145,7 +145,8 @@ void WebHost::BeforePoll(PollKind kind) {
   PresentIfDue(true);
 
   auto now = Clock::now();
-  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound());
+  const bool held = (machine_->mouse.Buttons() & 7) != 0;
+  Clock::duration wait = pacing_.PollWait(now, input_.WaitBound(), held);
   // (The page's journal is written to the browser's storage by the page, every few seconds;
   // here it goes from the program's memory to the page's at least once a second.)
   if (auto flush = session_.FlushDueIn(now)) wait = std::min(wait, *flush);
