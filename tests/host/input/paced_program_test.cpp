@@ -156,7 +156,8 @@ TEST(PacedProgram, APressOnALineOfValuesIsStoredAtEveryPhase) {
       w.end = open + 2s;
       const Ran r = RunPaced(w);
       if (r.state.LineThickness != 3) {
-        lost += " " + std::to_string(moves) + " moves and " + std::to_string(170 * k) + " us;";
+        lost.append(" ").append(std::to_string(moves)).append(" moves and ");
+        lost.append(std::to_string(170 * k)).append(" us;");
       }
     }
   }
