@@ -179,7 +179,10 @@ int Main(int argc, char** argv) {
     // A .tgn only: the PNG's own bytes would otherwise pass for a picture.
     std::vector<uint8_t> bytes;
     if (!ReadLimited(in, kPictureBytes, bytes, error)) return Fail(error);
-    if (bytes.size() % 2 != 0) return Fail(in + " is damaged: a picture file has an even length");
+    if (bytes.size() != kPictureBytes) {
+      return Fail(in + " is no Malerik picture: a .tgn has " + std::to_string(kPictureBytes) +
+                  " bytes, this " + std::to_string(bytes.size()));
+    }
     canvas = DecodePicture(bytes);
     std::vector<uint8_t> png;
     if (!EncodePalettePng(canvas.data(), kPictureWidth, kPictureHeight, png, error)) return Fail(error);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <iterator>
@@ -367,6 +368,23 @@ TEST(Converter, AnySizeStreamsAndRefusals) {
   png("small.png", 3, 2, 12);
   png("wide.png", 700, 500, 9);
   png("huge.png", 5000, 2, 1);
+  // A header that claims two million pixels a row, more than any reader takes.
+  {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    const std::vector<uint8_t> ihdr = {'I', 'H', 'D', 'R', 0, 0x1E, 0x84, 0x80, 0, 0, 0, 2, 8, 2, 0, 0, 0};
+    b.insert(b.end(), ihdr.begin(), ihdr.end());
+    const uLong crc = crc32(0, ihdr.data(), uInt(ihdr.size()));
+    for (int k = 3; k >= 0; --k) b.push_back(uint8_t(crc >> (8 * k)));
+    WriteBytes(dir / "giant.png", b);
+  }
+  // Any size is read as far as the Canvas goes.
+  ASSERT_EQ(run("huge.png huge.tgn"), 0) << err();
+  {
+    auto huge = DecodePicture(ReadBytes(dir / "huge.tgn"));
+    EXPECT_EQ(huge[kPictureWidth - 1], 1);
+    EXPECT_EQ(huge[kPictureWidth + kPictureWidth - 1], 1);
+    EXPECT_EQ(huge[2 * kPictureWidth], 0) << "black below the image";
+  }
   ASSERT_EQ(run("small.png small.tgn"), 0) << err();
   auto small = DecodePicture(ReadBytes(dir / "small.tgn"));
   EXPECT_EQ(small[0], 12);
@@ -404,7 +422,7 @@ TEST(Converter, AnySizeStreamsAndRefusals) {
       {"small.png fast.tgn", "fast.tgn is read-only"},
       {"zero.tgn out.png", "zero.tgn is not a regular file"},
       {"sparse.tgn out.png", "sparse.tgn is too long"},
-      {"huge.png out.tgn", "huge.png is too large"},
+      {"giant.png out.tgn", "giant.png is too large (larger than a million pixels either way)"},
       {"small.tgn small.tgn", "the same file"},
       {"small.tgn out.txt", "the OUTPUT's name says the format"},
       {"--bogus small.tgn out.png", "unknown option '--bogus'"},

@@ -33,14 +33,53 @@ uint8_t Nearest(uint8_t r, uint8_t g, uint8_t b) {
   return best;
 }
 
-// The largest PNG read: the pixel limit's worth of RGBA, far more than any real file needs.
-constexpr size_t kMaxPngBytes = size_t(kMaxPngSide) * kMaxPngSide * 4 + 65536;
+// The most read of standard input, where a PNG cannot be read a row at a time from the file.
+constexpr size_t kMaxStdinBytes = size_t(256) << 20;
+
+// A regular file opened for reading (never a FIFO, which would block, nor a directory); -1
+// with a message.
+int OpenRegular(const std::string& path, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = path + (S_ISDIR(st.st_mode) ? " is a directory" : " is not a regular file");
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+bool IsPng(const uint8_t* b, size_t n) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return n >= 8 && std::memcmp(b, kSignature, 8) == 0;
+}
+
+// The Canvas of a PNG's top-left part (or of a 640 x 480 screenshot).
+bool CanvasOfPng(PngRead read, const RgbImage& kept, int fullWidth, int fullHeight,
+                 std::vector<uint8_t>& canvas) {
+  if (read != PngRead::Ok) return false;
+  canvas = CanvasFromImage(kept, fullWidth, fullHeight);
+  return true;
+}
+
+// What a picture file of n bytes must be when it is no PNG.
+bool PictureSize(const std::string& path, uint64_t n, std::string& error) {
+  if (n == kPictureBytes) return true;
+  error = path + " is neither a PNG nor a Malerik picture (a .tgn of " + std::to_string(kPictureBytes) +
+          " bytes): it has " + std::to_string(n) + " bytes";
+  return false;
+}
 
 }  // namespace
 
-std::vector<uint8_t> CanvasFromImage(const RgbImage& image) {
+std::vector<uint8_t> CanvasFromImage(const RgbImage& image, int fullWidth, int fullHeight) {
   std::vector<uint8_t> canvas(kPictureWords, 0);
-  const bool shot = image.width == Graphics::kWidth && image.height == Graphics::kHeight;
+  const bool shot = fullWidth == Graphics::kWidth && fullHeight == Graphics::kHeight;
   const int ox = shot ? kCanvasLeft : 0, oy = shot ? kCanvasTop : 0;
   for (int y = 0; y < kPictureHeight && oy + y < image.height; ++y) {
     for (int x = 0; x < kPictureWidth && ox + x < image.width; ++x) {
@@ -49,6 +88,10 @@ std::vector<uint8_t> CanvasFromImage(const RgbImage& image) {
     }
   }
   return canvas;
+}
+
+std::vector<uint8_t> CanvasFromImage(const RgbImage& image) {
+  return CanvasFromImage(image, image.width, image.height);
 }
 
 bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
@@ -95,33 +138,60 @@ bool ReadLimited(const std::string& path, size_t limit, std::vector<uint8_t>& by
   return true;
 }
 
+PngRead PngCanvas(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<uint8_t>& canvas,
+                  std::string& error) {
+  RgbImage kept;
+  int w = 0, h = 0;
+  const PngRead read = ReadPngTopLeft(bytes, name, Graphics::kWidth, Graphics::kHeight, kept, w, h, error);
+  CanvasOfPng(read, kept, w, h, canvas);
+  return read;
+}
+
 bool ReadPngCanvas(const std::string& path, std::vector<uint8_t>& canvas, std::string& error) {
-  std::vector<uint8_t> bytes;
-  RgbImage image;
-  if (!ReadLimited(path, kMaxPngBytes, bytes, error) || !ReadPngRgb(bytes, path, image, error)) return false;
-  canvas = CanvasFromImage(image);
-  return true;
+  if (path == "-") {
+    std::vector<uint8_t> bytes;
+    return ReadLimited(path, kMaxStdinBytes, bytes, error) &&
+           PngCanvas(bytes, path, canvas, error) == PngRead::Ok;
+  }
+  std::string why;
+  const int fd = OpenRegular(path, why);
+  if (fd < 0) {
+    error = why;
+    return false;
+  }
+  ::close(fd);
+  RgbImage kept;
+  int w = 0, h = 0;
+  const PngRead read = ReadPngTopLeft(path, Graphics::kWidth, Graphics::kHeight, kept, w, h, error);
+  return CanvasOfPng(read, kept, w, h, canvas);
 }
 
 bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& canvas, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!ReadLimited(path, kMaxPngBytes, bytes, error)) return false;
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0) {
-    RgbImage image;
-    if (!ReadPngRgb(bytes, path, image, error)) return false;
-    canvas = CanvasFromImage(image);
+  if (path == "-") {
+    std::vector<uint8_t> bytes;
+    if (!ReadLimited(path, kMaxStdinBytes, bytes, error)) return false;
+    if (IsPng(bytes.data(), bytes.size())) return PngCanvas(bytes, path, canvas, error) == PngRead::Ok;
+    if (!PictureSize(path, bytes.size(), error)) return false;
+    canvas = DecodePicture(bytes);
     return true;
   }
-  if (bytes.size() > kPictureBytes) {
-    error = path + " is too long for a picture (" + std::to_string(bytes.size()) + " bytes, at most " +
-            std::to_string(kPictureBytes) + ")";
-    return false;
+  const int fd = OpenRegular(path, error);
+  if (fd < 0) return false;
+  uint8_t head[8];
+  const ssize_t n = ::pread(fd, head, sizeof head, 0);
+  struct stat st {};
+  const bool sized = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  if (n > 0 && IsPng(head, size_t(n))) {
+    RgbImage kept;
+    int w = 0, h = 0;
+    const PngRead read = ReadPngTopLeft(path, Graphics::kWidth, Graphics::kHeight, kept, w, h, error);
+    return CanvasOfPng(read, kept, w, h, canvas);
   }
-  if (bytes.size() % 2 != 0) {
-    error = path + " is damaged: a picture file has an even length";
-    return false;
-  }
+  if (!sized || !PictureSize(path, uint64_t(st.st_size), error)) return false;
+  std::vector<uint8_t> bytes;
+  if (!ReadLimited(path, kPictureBytes, bytes, error)) return false;
+  if (!PictureSize(path, bytes.size(), error)) return false;
   canvas = DecodePicture(bytes);
   return true;
 }

@@ -105,14 +105,16 @@ void SdlHost::CheckClipboard() {
     } else if (a->kind == XClipboard::Answer::Failed) {
       Title("Malerik: " + a->message);
     } else {
-      RgbImage image;
+      std::vector<uint8_t> canvas;
       std::string error;
-      if (!ReadPngRgb(a->png, "udklipsholderen", image, error)) {
-        std::fprintf(stderr, "malerik: the clipboard's picture: %s\n", error.c_str());
-        Title("Malerik: billedet på udklipsholderen kan ikke læses");
+      const PngRead read = PngCanvas(a->png, "the clipboard's picture", canvas, error);
+      if (read != PngRead::Ok) {
+        std::fprintf(stderr, "malerik: %s\n", error.c_str());
+        Title(read == PngRead::TooLarge ? "Malerik: billedet på udklipsholderen er for stort"
+                                        : "Malerik: billedet på udklipsholderen kan ikke læses");
         continue;
       }
-      session_.Paste(CanvasFromImage(image));
+      session_.Paste(std::move(canvas));
       pacing_.InputCame();
       Title("Malerik: billedet fra udklipsholderen er sat ind");
     }

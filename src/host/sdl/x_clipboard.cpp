@@ -20,8 +20,9 @@ using namespace std::chrono_literals;
 
 enum Command { kCopy, kPaste, kQuit };
 
-// The largest picture taken from another program.
-constexpr unsigned long kMaxPaste = 64ul << 20;
+// The largest picture taken from another program (a phone photo as PNG is some tens of MB;
+// only its top-left part is decoded).
+constexpr unsigned long kMaxPaste = 128ul << 20;
 // How long another program may take to answer a paste, and a clipboard manager to keep the
 // picture at the end.
 constexpr auto kAnswerTime = 3s;

@@ -70,12 +70,15 @@ TEST_F(Clipboard, CopyPasteUndoAndReplay) {
             0);
   EXPECT_EQ(FirstDifference(PngCanvas(dir / "copied.png"), drawn, 626), "") << "the copied PNG";
 
-  // A picture larger than one request of the X server: 2000 x 1400 pixels of noise.
+  // A picture of a phone camera's size, 6000 x 4000 pixels, and larger than one request of
+  // the X server: noise over its first 2000 x 1400, one colour beyond.
   std::mt19937 rng(26);
-  std::vector<uint8_t> noise(2000 * 1400);
-  for (auto& p : noise) p = uint8_t(rng() & 15);
+  std::vector<uint8_t> noise(size_t(6000) * 4000, 3);
+  for (size_t y = 0; y < 1400; ++y) {
+    for (size_t x = 0; x < 2000; ++x) noise[y * 6000 + x] = uint8_t(rng() & 15);
+  }
   std::string error;
-  ASSERT_TRUE(WritePalettePng((dir / "big.png").string(), noise.data(), 2000, 1400, error)) << error;
+  ASSERT_TRUE(WritePalettePng((dir / "big.png").string(), noise.data(), 6000, 4000, error)) << error;
   ASSERT_GT(fs::file_size(dir / "big.png"), 1u << 20);
   ASSERT_EQ(x->Run("xclip -selection clipboard -t image/png -i " + (dir / "big.png").string()), 0);
   std::this_thread::sleep_for(300ms);
