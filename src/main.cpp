@@ -30,7 +30,9 @@ const char kUsage[] =
     "  --headless --script FILE\n"
     "                      no window; all input from the event script FILE (- reads stdin)\n"
     "  --record FILE       with a window: write the session's input as an event script\n"
-    "  --resume            replay the last session's journal and go on from where it ended\n"
+    "  --resume[=N|ID]     replay a session's journal and go on from where it ended: the\n"
+    "                      last changed, number N of --sessions, or the session ID\n"
+    "  --sessions          list the sessions --resume can bring back, the last changed first\n"
     "  -h, --help          this text\n"
     "  -V, --version       the version\n"
     "  --                  what follows is the PICTURE, even when it starts with -\n"
@@ -73,10 +75,14 @@ int Main(int argc, char** argv) {
   Flag(app, "--headless", o.headless);
   app.add_option("--script", o.script)->check(NotEmpty("a file"));
   app.add_option("--record", o.record)->check(NotEmpty("a file"));
-  Flag(app, "--resume", o.resume);
+  auto* resume =
+      app.add_flag("--resume{last}", o.resumeWhich)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  Flag(app, "--sessions", o.sessions);
   app.add_option("PICTURE", o.picture);
   if (int code = Parse(app, argc, argv)) return code;
   if (help || version) return Answer(app, help ? kUsage : kVersion);
+  o.resume = resume->count() > 0;
+  if (o.resumeWhich == "last") o.resumeWhich.clear();
   return StartMalerik(o);
 }
 

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     return (*pages)();
   });
   int code = RunMalerik();
-  session.End(machine, code, false);
+  session.End(machine, code, false, host.LastPoll());
   PageEnded(code);
   return code;
 }

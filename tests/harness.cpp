@@ -83,8 +83,14 @@ RunResult RunScript(const std::string& script, const RunOptions& options) {
   return RunLines(ServeLines(std::move(lines)), options);
 }
 
-RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options) {
-  HeadlessHost host(std::move(next), "test");
+RunResult RunScriptFile(const fs::path& script, const RunOptions& options) {
+  return RunLines(ReadScriptLines(std::make_unique<std::ifstream>(script, std::ios::binary)), options,
+                  script.string());
+}
+
+RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options,
+                   const std::string& name) {
+  HeadlessHost host(std::move(next), name);
   host.echoConsole = false;
   host.displayAvailable = options.display;
   Machine machine(host);

@@ -37,8 +37,13 @@ struct RunOptions {
 // Runs the script; a script error fails the test.
 RunResult RunScript(const std::string& script, const RunOptions& options = {});
 
-// Runs on lines made as the run goes; nothing from next ends the script.
-RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options = {});
+// Runs on lines made as the run goes; nothing from next ends the script. The script's name
+// is what relative names in its `open` lines are taken from.
+RunResult RunLines(std::function<std::optional<ScriptLine>()> next, const RunOptions& options = {},
+                   const std::string& name = "test");
+
+// Runs the script in a file, as `malerik --headless --script FILE` does.
+RunResult RunScriptFile(const fs::path& script, const RunOptions& options = {});
 
 // A fresh empty directory below the system's temporary directory.
 fs::path TempDir();

@@ -136,6 +136,9 @@ std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional
   } else if (cmd == "break") {
     if (w.size() != 1) return ScriptError{n, "break takes nothing"};
     l.kind = ScriptLine::Break;
+  } else if (cmd == "close") {
+    if (w.size() != 1) return ScriptError{n, "close takes nothing"};
+    l.kind = ScriptLine::Close;
   } else if (cmd == "undo" || cmd == "redo") {
     if (w.size() != 1) return ScriptError{n, cmd + " takes nothing"};
     l.kind = cmd == "undo" ? ScriptLine::Undo : ScriptLine::Redo;
@@ -182,6 +185,8 @@ std::string ScriptLine::Text() const {
       return "redo";
     case Open:
       return "open " + path;
+    case Close:
+      return "close";
   }
   return "";
 }

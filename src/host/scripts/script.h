@@ -10,7 +10,7 @@
 #include <vector>
 
 struct ScriptLine {
-  enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot, Undo, Redo, Open } kind;
+  enum Kind { Move, Press, Release, Wait, Key, Break, Dump, Shot, Undo, Redo, Open, Close } kind;
   int lineNumber = 0;
   int x = 0, y = 0;     // Move
   int button = 0;       // Press, Release: 0 left, 1 right, 2 middle

@@ -1,14 +1,77 @@
 #include "host/scripts/script_player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
+#include "files/picture_format.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
 #include "host/user_files/new_file.h"
 #include "platform/machine.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A copy the session at `script` kept beside itself, read without following a link; false
+// with why not.
+bool ReadKeptCopy(const fs::path& script, const std::string& name, std::vector<uint8_t>& canvas,
+                  std::string& why) {
+  const std::string own = script.filename().string() + ".open-",
+                    safe = KeptCopyPrefix(script.filename().string());
+  const bool named = name.find('/') == std::string::npos && name.size() > 4 &&
+                     name.compare(name.size() - 4, 4, ".tgn") == 0 &&
+                     (name.rfind(own, 0) == 0 || name.rfind(safe, 0) == 0);
+  if (!named) {
+    why = name + " is no picture this session kept beside " + script.filename().string();
+    return false;
+  }
+  const fs::path path = script.parent_path() / name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = path.string() + (errno == ELOOP ? " is a link" : std::string(": ") + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  std::vector<uint8_t> bytes(kPictureBytes);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) == kPictureBytes;
+  if (!ok) {
+    why = path.string() + (S_ISREG(st.st_mode)
+                               ? " is not a whole picture (" + std::to_string(st.st_size) + " bytes)"
+                               : std::string(" is not a regular file"));
+  }
+  size_t got = 0;
+  while (ok && got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      why = "cannot read " + path.string();
+      ok = false;
+    } else {
+      got += size_t(n);
+    }
+  }
+  ::close(fd);
+  if (ok) canvas = DecodePicture(bytes);
+  return ok;
+}
+
+}  // namespace
+
+std::string KeptCopyPrefix(const std::string& scriptFileName) {
+  std::string safe = scriptFileName;
+  for (char& c : safe) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') c = '_';
+  }
+  return safe + ".open-";
+}
 
 ScriptPlayer::ScriptPlayer(std::function<std::optional<ScriptLine>()> next, std::string scriptName)
     : next_(std::move(next)), scriptName_(std::move(scriptName)) {}
@@ -78,7 +141,20 @@ void ScriptPlayer::Apply(const ScriptLine& l, Machine& m, HostActions& actions) 
     case ScriptLine::Redo:
       actions.Request({HostAction::Kind::Redo, {}, {}});
       break;
+    case ScriptLine::Close:
+      // As the window's close box: the program's exit step runs, and the status is 0.
+      throw ProgramEnd{0};
     case ScriptLine::Open: {
+      if (keptCopiesOnly) {
+        HostAction a{HostAction::Kind::Open, {}, l.path, false};
+        std::string why;
+        if (!ReadKeptCopy(fs::path(scriptName_), l.path, a.canvas, why)) {
+          if (note) note(scriptName_ + ":" + std::to_string(l.lineNumber) + ": " + why + "; passed over");
+          return;
+        }
+        actions.Request(std::move(a));
+        break;
+      }
       // A name relative to the script's own directory, so that a recording and the pictures
       // kept beside it replay from anywhere.
       fs::path p(l.path);

@@ -25,6 +25,12 @@ class ScriptPlayer {
   // Each input line as it is applied (not waits, dumps or shots).
   std::function<void(const ScriptLine&)> onApplied;
 
+  // A session from outside (what --resume and the time-lapse are given) may open only the
+  // pictures it kept beside its script; an `open` of anything else, or of a copy that cannot
+  // be read, is passed over with a word to note() rather than read, and the run goes on.
+  bool keptCopiesOnly = false;
+  std::function<void(const std::string&)> note;
+
   const std::string& Name() const { return scriptName_; }
 
  private:
@@ -37,6 +43,11 @@ class ScriptPlayer {
   std::string scriptName_;
   long long waiting_ = 0;
 };
+
+// What the pictures a recording or a journal keeps beside itself are named by: the script's
+// own name (its characters outside letters, digits, '.', '-' and '_' as '_', so that an
+// `open` line never holds a '#' or a space), then ".open-N.tgn".
+std::string KeptCopyPrefix(const std::string& scriptFileName);
 
 // Writes the screen as 307,200 colour indices; false with a message.
 bool WriteDump(const std::string& path, const uint8_t* pixels, std::string& error);

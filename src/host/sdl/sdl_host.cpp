@@ -252,6 +252,7 @@ void SdlHost::Deliver(const InputEvent& e) {
   if (!machine_) return;
   if (e.kind == InputEvent::Kind::Quit) {
     endedByHost_ = true;
+    endPoll_ = input_.Polls();
     session_.Note("# the window was closed");
     throw ProgramEnd{0};
   }
@@ -312,6 +313,7 @@ void SdlHost::Pump(Clock::duration wait) {
 void SdlHost::BeforePoll(PollKind kind) {
   if (EndRequested()) {
     endedByHost_ = true;
+    endPoll_ = input_.Polls() + 1;
     session_.Note("# ended by a signal");
     throw ProgramEnd{0};
   }
@@ -347,6 +349,7 @@ void SdlHost::BeforePoll(PollKind kind) {
 }
 
 void SdlHost::EndReplay() {
+  if (auto notice = session_.TakeResumedNotice()) Title("Malerik: " + *notice);
   // What the window system sent meanwhile is not this session's input; the system's pointer
   // goes where the program's now is.
   SDL_PumpEvents();

@@ -32,6 +32,7 @@ class SdlHost : public WindowHost {
   void GlyphDrawn() override;
   void PointerPlaced(int x, int y) override;
   bool EndedByHost() const override { return endedByHost_; }
+  long long LastPoll() const override { return endPoll_ ? endPoll_ : input_.Polls(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -74,6 +75,7 @@ class SdlHost : public WindowHost {
   std::string baseTitle_ = "Malerik";
   Session& session_;
   bool endedByHost_ = false;
+  long long endPoll_ = 0;
   XConnection x_;  // the X connection, when the window is an X one
   Clock::time_point lastWholePump_{};
   int wake_[2] = {-1, -1};                 // written by a signal that ends the run, or the clipboard

@@ -18,4 +18,7 @@ class WindowHost : public Host {
  public:
   // Whether the window was closed or a signal came, rather than the program ending itself.
   virtual bool EndedByHost() const = 0;
+  // The number of the last poll the program made (or, ended by the host, the poll it was
+  // ended before).
+  virtual long long LastPoll() const = 0;
 };

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <istream>
 #include <streambuf>
 
 #include "files/picture_format.h"
+#include "host/scripts/script_player.h"
 #include "host/user_files/new_file.h"
 #include "platform/dos_files.h"
 
@@ -87,13 +90,27 @@ std::optional<ScriptFile::Clock::duration> ScriptFile::FlushDueIn(Clock::time_po
 
 std::string ScriptFile::KeepPicture(const std::vector<uint8_t>& canvas) {
   if (fd_ < 0 || !ok_) return "";
-  std::string name = path_.filename().string() + ".open-" + std::to_string(++opened_) + ".tgn";
+  // The same picture again (pasted twice): the copy kept already.
+  if (!lastKeptName_.empty() && canvas == lastKept_) return lastKeptName_;
+  // Never over a file that is there: another recording of a name that reads the same.
+  const std::string prefix = KeptCopyPrefix(path_.filename().string());
+  int used = 0;
   std::string error;
-  if (!WriteReplacing((path_.parent_path() / name).string(), EncodePicture(canvas), error, mode_)) {
+  const fs::path kept = WriteNewNumbered(
+      path_.parent_path(),
+      [&](int n) {
+        used = opened_ + n;
+        return prefix + std::to_string(used) + ".tgn";
+      },
+      EncodePicture(canvas), mode_, error);
+  if (kept.empty()) {
     ok_ = false;
     return "";
   }
-  return name;
+  opened_ = used;
+  lastKept_ = canvas;
+  lastKeptName_ = kept.filename().string();
+  return lastKeptName_;
 }
 
 void SessionWriter::Write(long long poll, const std::function<std::string(ScriptFile&)>& line) {
@@ -139,9 +156,19 @@ void SessionWriter::Comment(const std::string& text) {
   }
 }
 
-void SessionWriter::Ended(int code) {
+void SessionWriter::Ended(int code, long long lastPoll) {
+  if (lastPoll + 1 > lastPoll_) {
+    ScriptLine wait{ScriptLine::Wait};
+    wait.count = lastPoll + 1 - lastPoll_;
+    for (ScriptFile* f : {&recording, &journal}) f->Line(wait.Text());
+    lastPoll_ = lastPoll + 1;
+  }
   if (code == 0) journal.Line(journals::kEndedMark);
   if (code == 255) journal.Line(journals::kBreakMark);
+}
+
+void SessionWriter::Closed(long long poll) {
+  Write(poll, [](ScriptFile&) { return std::string("close"); });
 }
 
 void SessionWriter::Flush() {
@@ -162,15 +189,6 @@ bool IsJournalName(const std::string& n) {
 // journals by local time, which is no order; they sort before these, among themselves by name.
 bool IsUtcName(const std::string& n) {
   return n.size() > 24 && n[16] == 'T' && n.find('Z') != std::string::npos;
-}
-
-// A session still running holds a lock on its journal.
-bool Live(const fs::path& p) {
-  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool live = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return live;
 }
 
 void Remove(const fs::path& journal) {
@@ -236,17 +254,12 @@ int OpenJournal(const fs::path& p, std::string& why) {
   return -1;
 }
 
-struct Scan {
-  bool drawing = false;
-  int stopAt = 0;
-};
-
 // One pass over the journal's lines: where an ended session stops (at the press that ended
-// it) and whether what comes before holds a drawing.
-Scan ScanJournal(int fd, bool utcName) {
+// it), whether what comes before holds a drawing, how it ended, whether it took another on.
+void ScanJournal(int fd, bool utcName, SessionInfo& s) {
   FdStream in(fd, kMaxBytes);
   int n = 0, lastPress = 0, lastBreak = 0, firstDrawn = 0, firstLegacyDrawing = 0;
-  bool ended = false, broken = false;
+  bool ended = false, broken = false, resuming = false, resumed = false;
   std::string line;
   for (;;) {
     // A line at most as long as a script's: what follows a longer one is no journal's.
@@ -272,13 +285,53 @@ Scan ScanJournal(int fd, bool utcName) {
       ended = true;
     } else if (line == kBreakMark) {
       broken = true;
+    } else if (line == kSavedMark) {
+      s.end = SessionInfo::End::Saved;
+    } else if (line == kUnsavedMark) {
+      s.end = SessionInfo::End::NotSaved;
+    } else if (line.rfind(kResumingMark, 0) == 0) {
+      resuming = true;
+    } else if (line == kResumedMark) {
+      resumed = true;
     }
   }
-  Scan s;
   s.stopAt = ended ? lastPress : broken ? lastBreak : 0;
   const int drawn = utcName ? firstDrawn : firstLegacyDrawing;
   s.drawing = drawn > 0 && (s.stopAt == 0 || drawn < s.stopAt);
-  return s;
+  // A resume cut short holds part of the session it took on, which is offered instead.
+  if (resuming && !resumed) s.superseded = true;
+}
+
+// The moment a UTC name says the session began.
+std::optional<std::chrono::system_clock::time_point> StartOf(const std::string& name) {
+  std::tm utc{};
+  int ms = 0;
+  if (std::sscanf(name.c_str(), "session-%4d%2d%2dT%2d%2d%2d.%3dZ", &utc.tm_year, &utc.tm_mon, &utc.tm_mday,
+                  &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &ms) != 7) {
+    return std::nullopt;
+  }
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  const std::time_t t = timegm(&utc);
+  if (t == std::time_t(-1)) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(t) + std::chrono::milliseconds(ms);
+}
+
+// Which journals a later session took on whole: they name it in their first lines.
+std::vector<std::string> TakenOn(const std::vector<SessionInfo>& all) {
+  std::vector<std::string> names;
+  for (const SessionInfo& s : all) {
+    if (s.superseded) continue;
+    std::string why;
+    const int fd = OpenJournal(s.path, why);
+    if (fd < 0) continue;
+    FdStream in(fd, 4096);
+    std::string line;
+    for (int i = 0; i < 3 && std::getline(in, line); ++i) {
+      if (line.rfind(kResumingMark, 0) == 0) names.push_back(line.substr(std::strlen(kResumingMark)));
+    }
+  }
+  return names;
 }
 
 }  // namespace
@@ -297,13 +350,65 @@ std::vector<fs::path> List(const fs::path& dir) {
   return out;
 }
 
+std::vector<SessionInfo> Sessions(const fs::path& dir, std::vector<std::string>& notes) {
+  std::vector<SessionInfo> all;
+  const std::vector<fs::path> names = List(dir);
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const fs::path& p = *it;
+    std::string why;
+    int fd = OpenJournal(p, why);
+    if (fd < 0) {
+      notes.push_back(p.string() + " " + why + "; passed over");
+      continue;
+    }
+    SessionInfo s;
+    s.path = p;
+    const std::string name = p.filename().string();
+    s.id = name.substr(8, name.size() - 12);
+    s.started = StartOf(name);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+      s.lastChange = std::chrono::system_clock::time_point(
+          std::chrono::duration_cast<std::chrono::system_clock::duration>(
+              std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    }
+    // A session still running holds a lock on its journal.
+    s.live = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ScanJournal(fd, IsUtcName(name), s);  // (closes fd)
+    all.push_back(std::move(s));
+  }
+  const std::vector<std::string> taken = TakenOn(all);
+  for (SessionInfo& s : all) {
+    if (std::find(taken.begin(), taken.end(), s.path.filename().string()) != taken.end()) s.superseded = true;
+  }
+  // The last changed first; among equals, the later name.
+  std::stable_sort(all.begin(), all.end(), [](const SessionInfo& a, const SessionInfo& b) {
+    return a.lastChange != b.lastChange ? a.lastChange > b.lastChange : b.path < a.path;
+  });
+  return all;
+}
+
+std::vector<SessionInfo> Offered(const fs::path& dir, std::vector<std::string>& notes) {
+  std::vector<SessionInfo> offered;
+  for (SessionInfo& s : Sessions(dir, notes)) {
+    if (s.drawing && s.end != SessionInfo::End::Saved && !s.superseded && !s.live) {
+      offered.push_back(std::move(s));
+    }
+  }
+  return offered;
+}
+
 bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, ScriptFile& out,
             std::string& error) {
   if (!MakePrivateDirectory(dir, error)) return false;
   ::chmod(dir.c_str(), 0700);  // made by an older version with the usual mode
-  std::vector<fs::path> old = List(dir);
-  for (size_t i = 0; i + (kKept - 1) < old.size(); ++i) {
-    if (!Live(old[i])) Remove(old[i]);
+  std::vector<std::string> notes;
+  size_t maybeUnsaved = 0, others = 0;
+  for (const SessionInfo& s : Sessions(dir, notes)) {
+    if (s.live) continue;
+    const bool counts = s.drawing && s.end != SessionInfo::End::Saved;
+    const bool keep = !s.superseded && (counts ? maybeUnsaved++ < kKept : others++ < kKeptOthers);
+    if (!keep) Remove(s.path);
   }
   const std::time_t t = std::chrono::system_clock::to_time_t(start);
   const long long ms =
@@ -338,23 +443,35 @@ bool Create(const fs::path& dir, std::chrono::system_clock::time_point start, Sc
   return false;
 }
 
-std::optional<Resumable> FindResumable(const fs::path& dir, std::vector<std::string>& notes) {
-  std::vector<fs::path> all = List(dir);
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    std::string why;
-    int fd = OpenJournal(*it, why);
-    if (fd < 0) {
-      notes.push_back(it->string() + " " + why + "; passed over");
-      continue;
+std::optional<Resumable> FindResumable(const fs::path& dir, std::vector<std::string>& notes,
+                                       const std::string& which, std::string* none) {
+  const std::vector<SessionInfo> offered = Offered(dir, notes);
+  auto found = [](const SessionInfo& s) { return Resumable{s.path, s.stopAt, s.started}; };
+  auto say = [none](const std::string& why) {
+    if (none) *none = why;
+    return std::nullopt;
+  };
+  if (offered.empty()) return say("no session with a drawing to resume in " + dir.string());
+  if (which.empty()) return found(offered.front());
+  char* end = nullptr;
+  const long n = std::strtol(which.c_str(), &end, 10);
+  if (!which.empty() && *end == '\0' && which.size() < 6) {
+    if (n < 1 || size_t(n) > offered.size()) {
+      return say("there is no session " + which + " to resume: malerik --sessions lists " +
+                 std::to_string(offered.size()));
     }
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-      ::close(fd);  // a session still running: nothing to bring back
-      continue;
-    }
-    Scan s = ScanJournal(fd, IsUtcName(it->filename().string()));
-    if (s.drawing) return Resumable{*it, s.stopAt};
+    return found(offered[size_t(n - 1)]);
   }
-  return std::nullopt;
+  const SessionInfo* match = nullptr;
+  for (const SessionInfo& s : offered) {
+    if (s.id == which) return found(s);
+    if (s.id.rfind(which, 0) == 0) {
+      if (match) return say("more than one session begins with " + which + ": malerik --sessions lists them");
+      match = &s;
+    }
+  }
+  if (match) return found(*match);
+  return say("no session " + which + " with a drawing to resume: malerik --sessions lists them");
 }
 
 std::function<std::optional<ScriptLine>()> Lines(const Resumable& r,
@@ -372,18 +489,29 @@ std::function<std::optional<ScriptLine>()> Lines(const Resumable& r,
   return [next, stopAt, bad = std::move(bad), done]() mutable -> std::optional<ScriptLine> {
     if (done) return std::nullopt;
     try {
-      std::optional<ScriptLine> l = next();
-      if (!l || (stopAt && l->lineNumber >= stopAt)) {
-        done = true;
-        return std::nullopt;
+      for (;;) {
+        std::optional<ScriptLine> l = next();
+        if (!l || (stopAt && l->lineNumber >= stopAt)) {
+          done = true;
+          return std::nullopt;
+        }
+        if (l->kind != ScriptLine::Close) return l;
       }
-      return l;
     } catch (const ScriptError& e) {
       done = true;
       if (bad && !(stopAt && e.lineNumber >= stopAt)) bad(e);
       return std::nullopt;
     }
   };
+}
+
+std::string StartedAt(std::chrono::system_clock::time_point t) {
+  const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+  std::tm local{};
+  localtime_r(&tt, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%d.%m.%Y kl. %H.%M", &local);
+  return text;
 }
 
 }  // namespace journals

@@ -15,17 +15,19 @@ bool Session::Record(const std::string& path, std::string& error) {
 }
 
 bool Session::Begin(const SessionStart& start, std::string& error) {
-  auto note = [&start](const std::string& text) {
-    if (start.note) start.note(text);
+  auto note = [say = start.note](const std::string& text) {
+    if (say) say(text);
   };
   if (!start.journalDir.empty()) {
     std::vector<std::string> notes;
-    std::optional<journals::Resumable> last = journals::FindResumable(start.journalDir, notes);
+    std::string none;
+    std::optional<journals::Resumable> last =
+        journals::FindResumable(start.journalDir, notes, start.resume ? start.which : "", &none);
     for (const std::string& n : notes) note(n);
     couldResume_ = last.has_value();
     if (start.resume) {
       if (!last) {
-        error = "no session with a drawing to resume in " + start.journalDir.string();
+        error = none;
         return false;
       }
       const std::string name = last->path.string();
@@ -38,6 +40,12 @@ bool Session::Begin(const SessionStart& start, std::string& error) {
              "; resumed up to the line before");
       };
       replay_ = std::make_unique<ScriptPlayer>(journals::Lines(*last, cut, bad), name);
+      replay_->keptCopiesOnly = true;
+      replay_->note = note;
+      resumedFrom_ = last->path.filename().string();
+      resumedText_ = "sessionen fra " +
+                     journals::StartedAt(last->started.value_or(std::chrono::system_clock::now())) +
+                     " er genoptaget";
       // The old session's lines go into this session's journal as they reach the program;
       // pictures and undo as they are carried out. A cut or bad line never comes along.
       replay_->onApplied = [this](const ScriptLine& l) {
@@ -50,6 +58,9 @@ bool Session::Begin(const SessionStart& start, std::string& error) {
     if (!journals::Create(start.journalDir, start.at, files_.journal, why)) {
       note("the session's journal cannot be written (" + why +
            "); going on without it: malerik --resume cannot bring this session back");
+    } else if (replay_) {
+      files_.journal.Line(journals::kResumingMark + resumedFrom_);
+      files_.journal.Flush();
     }
   }
   // A journal that could not even be made: said at once.
@@ -74,7 +85,18 @@ bool Session::Replay(Machine& m, Host::PollKind kind, long long poll) {
     return true;
   }
   replay_.reset();
+  // Everything of the old session is in this one's journal now: the old one is no longer
+  // offered, and goes at the next start.
+  files_.journal.Line(journals::kResumedMark);
+  files_.journal.Flush();
+  resumedNotice_ = resumedText_;
   return false;
+}
+
+std::optional<std::string> Session::TakeResumedNotice() {
+  std::optional<std::string> n = std::move(resumedNotice_);
+  resumedNotice_.reset();
+  return n;
 }
 
 void Session::Deliver(Machine& m, const InputEvent& e, long long poll) {
@@ -112,19 +134,27 @@ std::optional<std::chrono::steady_clock::duration> Session::FlushDueIn(
 
 void Session::FlushIfDue(std::chrono::steady_clock::time_point now) { files_.FlushIfDue(now); }
 
-std::vector<std::string> Session::End(Machine& m, int code, bool interrupted) {
-  // How the program ended, for a later resume: it goes on from before the press of "(Slut)"
-  // or the Ctrl-Break.
-  if (!interrupted) files_.Ended(code);
+std::vector<std::string> Session::End(Machine& m, int code, bool interrupted, long long lastPoll) {
+  // How the program ended, for a later resume (it goes on from before the press of "(Slut)"
+  // or the Ctrl-Break), and for a replay, which runs to the very end of the session.
+  if (interrupted) {
+    files_.Closed(lastPoll);
+  } else {
+    files_.Ended(code, lastPoll);
+  }
   picture_.Finish(m);
+  const bool unsaved = picture_.Unsaved(m);
+  files_.journal.Line(unsaved ? journals::kUnsavedMark : journals::kSavedMark);
   files_.Flush();
   std::vector<std::string> said;
   if (files_.recording.IsOpen() && !files_.recording.Ok()) {
     said.push_back("the recording " + record_ + " could not be written");
   }
-  if (picture_.Unsaved(m)) {
+  if (unsaved) {
     if (files_.journal.IsOpen() && files_.journal.Ok()) {
-      said.push_back("the drawing was not saved; malerik --resume brings it back");
+      const std::string name = files_.journal.Path().filename().string();
+      said.push_back("the drawing was not saved; malerik --resume brings it back (malerik --resume=" +
+                     name.substr(8, name.size() - 12) + " once other sessions have come after it)");
     } else {
       said.push_back(
           "the drawing was not saved, and the session's journal could not be written: malerik --resume "

@@ -24,7 +24,8 @@ class ScriptPlayer;
 
 struct SessionStart {
   std::filesystem::path journalDir;  // where journals are kept; empty for none
-  bool resume = false;               // replay the last session with a drawing first
+  bool resume = false;               // replay an earlier session with a drawing first
+  std::string which;                 // with resume: its number or id; empty for the last changed
   std::chrono::system_clock::time_point at = std::chrono::system_clock::now();
   // What the user should know along the way (a journal passed over, a line cut off).
   std::function<void(const std::string&)> note;
@@ -71,24 +72,31 @@ class Session {
   // Everything written now (the page's time-lapse reads the journal so far).
   void Flush() { files_.Flush(); }
 
-  // The run has ended with the program's exit status; `interrupted` when the window was
-  // closed or a signal came rather than the program ending itself. What the user should know
-  // (the drawing not saved, a recording not written), one line each.
-  std::vector<std::string> End(Machine& m, int code, bool interrupted);
+  // The run has ended with the program's exit status, at poll `lastPoll`; `interrupted`
+  // when the window was closed or a signal came (before that poll) rather than the program
+  // ending itself (after it). What the user should know (the drawing not saved and how to
+  // bring it back, a recording not written), one line each.
+  std::vector<std::string> End(Machine& m, int code, bool interrupted, long long lastPoll);
 
   PictureHistory& Picture() { return picture_; }
   const PictureHistory& Picture() const { return picture_; }
   const ScriptFile& Journal() const { return files_.journal; }
   // Whether an earlier session with a drawing was there to resume when this one began.
   bool CouldResume() const { return couldResume_; }
+  // Once, when the replay of a resumed session has ended: the words that say which session
+  // came back ("sessionen fra 25.12.2026 kl. 15.20 er genoptaget").
+  std::optional<std::string> TakeResumedNotice();
 
  private:
   PictureHistory picture_;
   SessionWriter files_;
   std::unique_ptr<ScriptPlayer> replay_;
+  std::string resumedFrom_;
   std::string record_;
   long long replayPoll_ = 0;
   bool drawnMarked_ = false;
   bool journalWarned_ = false;
   bool couldResume_ = false;
+  std::optional<std::string> resumedNotice_;
+  std::string resumedText_;
 };

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "host/headless/headless_host.h"
 #include "host/pictures/picture_files.h"
 #include "host/scripts/script_player.h"
+#include "host/session/journal.h"
 #include "host/session/session.h"
 #include "host/start/data_dir.h"
 #include "host/start/window_loader.h"
@@ -37,6 +39,9 @@ int UsageError(const std::string& message) {
 std::optional<std::string> Conflict(const StartOptions& o) {
   if (o.headless && o.script.empty()) return "--headless needs --script FILE";
   if (!o.headless && !o.script.empty()) return "--script goes with --headless";
+  if (o.sessions && (o.headless || o.resume || !o.record.empty() || !o.picture.empty())) {
+    return "--sessions lists the sessions and takes no --headless, --resume, --record or PICTURE";
+  }
   if (o.headless) {
     for (auto [given, name] : {std::pair{o.scale != 0, "--scale"}, std::pair{o.fullscreen, "--fullscreen"},
                                std::pair{!o.record.empty(), "--record"}, std::pair{o.resume, "--resume"}}) {
@@ -68,10 +73,42 @@ void InstallSignalHandlers() {
   sigaction(SIGHUP, &end, nullptr);
 }
 
+// What --sessions prints: the sessions --resume offers, numbered as it takes them.
+int ListSessions(const fs::path& dir) {
+  std::vector<std::string> notes;
+  const std::vector<journals::SessionInfo> offered = journals::Offered(dir, notes);
+  for (const std::string& n : notes) std::cerr << "malerik: " << n << "\n";
+  if (offered.empty()) {
+    std::cout << "No session with a drawing to resume in " << dir.string() << ".\n";
+    return 0;
+  }
+  auto when = [](std::chrono::system_clock::time_point t) {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm local{};
+    localtime_r(&tt, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text);
+  };
+  std::cout << "Sessions malerik --resume can bring back, the last changed first (malerik --resume=N):\n";
+  int n = 0;
+  for (const journals::SessionInfo& s : offered) {
+    const char* end = s.end == journals::SessionInfo::End::Saved      ? "saved"
+                      : s.end == journals::SessionInfo::End::NotSaved ? "not saved"
+                                                                      : "not ended (a crash or a kill)";
+    std::cout << "  " << ++n << "  begun "
+              << (s.started ? when(*s.started) : std::string("at an unknown time")) << ", last changed "
+              << when(s.lastChange) << ", " << end << "  (" << s.id << ")\n";
+  }
+  if (!std::cout.flush()) return 1;
+  return 0;
+}
+
 }  // namespace
 
 int StartMalerik(const StartOptions& o) {
   if (auto conflict = Conflict(o)) return UsageError(*conflict);
+  if (o.sessions) return ListSessions(StateDirectory());
   InstallSignalHandlers();
   std::ios::sync_with_stdio(false);  // a script on standard input is read a byte at a time
 
@@ -94,6 +131,7 @@ int StartMalerik(const StartOptions& o) {
     SessionStart start;
     start.journalDir = StateDirectory();
     start.resume = o.resume;
+    start.which = o.resumeWhich;
     start.note = [](const std::string& text) { std::cerr << "malerik: " << text << "\n"; };
     if (!session.Begin(start, error)) {
       std::cerr << "malerik: " << error << "\n";
@@ -144,7 +182,7 @@ int StartMalerik(const StartOptions& o) {
   if (printed) printed->Finish(!interrupted);
   if (!window) return code;
 
-  for (const std::string& said : session.End(machine, code, interrupted))
+  for (const std::string& said : session.End(machine, code, interrupted, window->LastPoll()))
     std::cerr << "malerik: " << said << "\n";
   return code;
 }

@@ -14,6 +14,8 @@ struct StartOptions {
   bool fullscreen = false;
   std::string record;  // a file for the session's input, or empty
   bool resume = false;
+  std::string resumeWhich;          // with resume: a session's number or id; empty for the last changed
+  bool sessions = false;            // list the sessions --resume offers
   std::vector<std::string> drives;  // X=DIR
   std::string printer;              // LPT1's file, or empty for lpt1.txt in the working directory
   PageOptions pages;

@@ -18,6 +18,7 @@ class NoWindow : public WindowHost {
   bool OpenDisplay() override { return false; }
   void BeforePoll(PollKind) override {}
   bool EndedByHost() const override { return false; }
+  long long LastPoll() const override { return 0; }
 };
 
 }  // namespace

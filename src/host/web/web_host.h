@@ -57,6 +57,8 @@ class WebHost : public Host {
   void Printed() { printed_ = true; }
 
   static WebHost* Instance() { return instance_; }
+  // The number of the program's last poll.
+  long long LastPoll() const { return input_.Polls(); }
 
  private:
   using Clock = std::chrono::steady_clock;

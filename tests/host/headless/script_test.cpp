@@ -42,6 +42,8 @@ std::string Parsed(const std::string& raw) {
       return "open [" + l->path + "]";
     case ScriptLine::Shot:
       return "shot [" + l->path + "]";
+    case ScriptLine::Close:
+      return "close";
   }
   return "?";
 }
@@ -58,6 +60,8 @@ TEST(ScriptLines, ParseOrSayWhatIsWrong) {
       {"type ab\r", "codes 97 98"},
       {"", "nothing"},
       {"# move 1 2", "nothing"},
+      {"close", "close"},
+      {"close now", "error: close takes nothing"},
       {"press left", "press 0"},
       {"release middle", "release 2"},
       {"key 0 59", "codes 0 59"},

@@ -107,15 +107,9 @@ TEST_F(Clipboard, CopyPasteUndoAndReplay) {
   EXPECT_EQ(Exit(), 0);
   const std::string rec = ReadText(dir / "rec.txt");
   ASSERT_NE(rec.find("open rec.txt.open-1.tgn"), std::string::npos) << rec;
-  std::ofstream(dir / "replay.txt") << rec << "wait 200\ndump replay.dump\n";
-  ASSERT_EQ(std::system(("cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR +
-                         "/malerik' --headless --script replay.txt >/dev/null 2>&1")
-                            .c_str()) >>
-                8,
-            3);
-  RunResult replay;
-  replay.screen = ReadBytes(dir / "replay.dump");
-  ASSERT_EQ(replay.screen.size(), 640u * 480u);
+  // To its very end: the session was ended by a signal, which ends the replay too.
+  const RunResult replay = RunScriptFile(dir / "rec.txt");
+  EXPECT_EQ(replay.exitCode, 0);
   std::vector<uint8_t> canvas;
   for (int y = 37; y <= 457; ++y) {
     canvas.insert(canvas.end(), replay.screen.begin() + y * 640 + 7, replay.screen.begin() + y * 640 + 633);

@@ -94,7 +94,8 @@ TEST(Journals, PrivateFilesNamedByTheirStartInUtc) {
 }
 
 // Ten sessions started east of Greenwich, then two in UTC an hour later: local time would
-// put the first ten last. The newest resumes, and pruning keeps the newest ten.
+// put the first ten last. The newest resumes, and pruning keeps the newest ten that hold a
+// drawing beside the one just begun.
 TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
   fs::path dir = TempDir() / "malerik";
   std::vector<fs::path> made;
@@ -112,8 +113,8 @@ TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
     }
   }
   std::vector<fs::path> kept = journals::List(dir);
-  ASSERT_EQ(kept.size(), journals::kKept);
-  EXPECT_EQ(kept.front(), made[2]) << "the two oldest went";
+  ASSERT_EQ(kept.size(), journals::kKept + 1);
+  EXPECT_EQ(kept.front(), made[1]) << "the oldest went";
   EXPECT_EQ(kept.back(), made[11]);
   std::vector<std::string> notes;
   auto r = journals::FindResumable(dir, notes);
@@ -121,6 +122,8 @@ TEST(Journals, NewestAndTheLastTenByStartWhateverTheTimeZone) {
   EXPECT_EQ(r->path, made[11]) << "the newest, though started in the same second as the one before";
   // A journal of an older version (named by local time) is older than any of these.
   std::ofstream(dir / "session-20991231-235959.txt") << journals::kHeader << Drawing(1);
+  fs::last_write_time(dir / "session-20991231-235959.txt",
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
   EXPECT_EQ(journals::List(dir).front().filename().string(), "session-20991231-235959.txt");
   EXPECT_EQ(journals::FindResumable(dir, notes)->path, made[11]);
 }
@@ -204,6 +207,79 @@ TEST(Journals, OddFilesAreRefusedUnread) {
   EXPECT_NE(notes[0].find("is larger than any session writes"), std::string::npos) << notes[0];
   EXPECT_NE(notes[1].find("is a link"), std::string::npos) << notes[1];
   EXPECT_NE(notes[2].find("is not a regular file"), std::string::npos) << notes[2];
+}
+
+// An unsaved drawing outlives any number of sessions that saved theirs or drew nothing, and
+// --resume takes it, not one of theirs; of those only the newest few are kept.
+TEST(Journals, PruningKeepsEveryDrawingThatMayNotBeSaved) {
+  fs::path dir = TempDir() / "malerik";
+  auto at = [](int s) { return kNoon + std::chrono::seconds(s); };
+  const fs::path drawing = Journal(dir, at(0), Drawing(100) + journals::kUnsavedMark + "\n");
+  std::vector<fs::path> looked, idle;
+  for (int i = 1; i <= 12; ++i) {
+    looked.push_back(Journal(
+        dir, at(2 * i),
+        "wait 3\nopen x.tgn\n" + std::string(journals::kDrawnMark) + "\n" + journals::kSavedMark + "\n"));
+    idle.push_back(
+        Journal(dir, at(2 * i + 1), "wait 5\nmove 1 1\n" + std::string(journals::kSavedMark) + "\n"));
+  }
+  std::vector<std::string> notes;
+  EXPECT_TRUE(fs::exists(drawing));
+  auto r = journals::FindResumable(dir, notes);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, drawing);
+  // Of the 24 others, the newest ten (the last, just begun, counted apart).
+  size_t others = 0;
+  for (const auto& p : looked) others += fs::exists(p);
+  for (const auto& p : idle) others += fs::exists(p);
+  EXPECT_EQ(others, journals::kKeptOthers + 1);
+  EXPECT_TRUE(fs::exists(idle.back()));
+  EXPECT_FALSE(fs::exists(looked.front()));
+}
+
+// Sessions as --sessions lists them and --resume=N or =ID takes them: the last changed first.
+TEST(Journals, ResumeTakesTheSessionLastWorkedOnOrTheOneNamed) {
+  fs::path dir = TempDir() / "malerik";
+  const fs::path a = Journal(dir, kNoon, Drawing(100));
+  const fs::path b = Journal(dir, kNoon + std::chrono::seconds(4), Drawing(200));
+  // A was worked on last: B was closed first.
+  fs::last_write_time(b, fs::file_time_type::clock::now() - std::chrono::seconds(30));
+  std::vector<std::string> notes;
+  const auto offered = journals::Offered(dir, notes);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].path, a);
+  EXPECT_EQ(offered[0].id, "20261228T120000.000Z-001");
+  ASSERT_TRUE(offered[0].started.has_value());
+  EXPECT_EQ(*offered[0].started, kNoon);
+  EXPECT_EQ(journals::FindResumable(dir, notes)->path, a);
+  EXPECT_EQ(journals::FindResumable(dir, notes, "1")->path, a);
+  EXPECT_EQ(journals::FindResumable(dir, notes, "2")->path, b);
+  EXPECT_EQ(journals::FindResumable(dir, notes, "20261228T120004.000Z-001")->path, b);
+  EXPECT_EQ(journals::FindResumable(dir, notes, "20261228T120004")->path, b) << "the start of an id";
+  std::string none;
+  EXPECT_FALSE(journals::FindResumable(dir, notes, "3", &none));
+  EXPECT_NE(none.find("no session 3"), std::string::npos) << none;
+  EXPECT_FALSE(journals::FindResumable(dir, notes, "20261228T12", &none));
+  EXPECT_NE(none.find("more than one"), std::string::npos) << none;
+
+  // A resumed A whole: A is offered no longer. A resume cut short is passed over for A.
+  const fs::path c = Journal(dir, kNoon + std::chrono::seconds(8),
+                             std::string(journals::kResumingMark) + a.filename().string() + "\n" +
+                                 Drawing(100) + journals::kResumedMark + "\n");
+  const fs::path d = Journal(dir, kNoon + std::chrono::seconds(9),
+                             std::string(journals::kResumingMark) + b.filename().string() + "\nwait 5\n" +
+                                 journals::kDrawnMark + "\n");
+  std::vector<fs::path> ids;
+  for (const auto& s : journals::Offered(dir, notes)) ids.push_back(s.path);
+  EXPECT_EQ(ids, (std::vector<fs::path>{c, b})) << "the last changed first: C, then B in place of D";
+  // What is no longer offered goes at the next start.
+  ScriptFile next;
+  std::string error;
+  ASSERT_TRUE(journals::Create(dir, kNoon + std::chrono::seconds(10), next, error)) << error;
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(d));
+  EXPECT_TRUE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(c));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "harness.h"
 #include "host/session/journal.h"
+#include "x_server.h"
 
 namespace {
 
@@ -214,6 +216,140 @@ TEST(Sessions, APrintCommandPastItsTimeIsAPrinterFault) {
   RunOptions broken;
   broken.printer = dir / "nix" / "lpt1.txt";  // a printer fault: "skrivefejl (fejl 160)"
   EXPECT_EQ(Row(shown), Row(RunScript(print + "wait 20\n", broken)));
+}
+
+// A journal whose picture copy cannot be read (missing, a FIFO, a directory, cut short, or a
+// link named like one; or an `open` of a file elsewhere): the step is passed over with a word,
+// the strokes after it come back, and the new journal holds everything; the old is offered no
+// longer.
+TEST(Sessions, AResumeGoesOnPastWhatItCannotOpen) {
+  const std::string before = PastTitle() + Click(100, 100) + "wait 30\n";
+  const std::string after = Click(300, 300) + "wait 30\n";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& state, const std::string& copy)> plant;
+    std::string open;  // the line's name; the journal's own copy when empty
+    const char* says;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&, const std::string&) {}, "", "No such file"},
+      {"a FIFO", [](const fs::path& d, const std::string& c) { mkfifo((d / c).c_str(), 0600); }, "",
+       "not a regular file"},
+      {"a directory", [](const fs::path& d, const std::string& c) { fs::create_directory(d / c); }, "",
+       "not a regular file"},
+      {"cut short",
+       [](const fs::path& d, const std::string& c) { WriteBytes(d / c, std::vector<uint8_t>(1001, 4)); }, "",
+       "not a whole picture"},
+      {"a link",
+       [](const fs::path& d, const std::string& c) {
+         WriteBytes(d / ".." / "secret.tgn", std::vector<uint8_t>(527092, 4));
+         fs::create_symlink(d / ".." / "secret.tgn", d / c);
+       },
+       "", "is a link"},
+      {"a file elsewhere",
+       [](const fs::path& d, const std::string&) {
+         WriteBytes(d / ".." / "secret.tgn", std::vector<uint8_t>(527092, 4));
+       },
+       "../secret.tgn", "no picture this session kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = TempDir();
+    const std::string name = "session-20261224T000000.000Z-001.txt", copy = name + ".open-1.tgn";
+    const fs::path state = dir / "state" / "malerik";
+    const std::string open = c.open.empty() ? copy : c.open;
+    PlantJournal(dir, name, before + "open " + open + "\nwait 30\n" + after);
+    c.plant(state, copy);
+    pid_t p = Launch({"--resume"}, dir, kDummy);
+    ASSERT_TRUE(Eventually([&] {
+      return ReadText(Journals(dir).back()).find(journals::kResumedMark) != std::string::npos;
+    })) << ReadText(dir / "stderr.txt");
+    kill(p, SIGTERM);
+    EXPECT_EQ(WaitExit(p, 5s), 0);
+    const std::string err = ReadText(dir / "stderr.txt");
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_NE(err.find("passed over"), std::string::npos) << err;
+    const RunResult resumed = RunScriptFile(Journals(dir).back());
+    EXPECT_EQ(resumed.At(300, 300), 4) << "the stroke after the picture";
+    EXPECT_EQ(CanvasCount(resumed, 4), 2) << "the two dots and nothing of another file";
+    std::vector<std::string> notes;
+    auto next = journals::FindResumable(state, notes);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->path, Journals(dir).back()) << "the new journal, not the old";
+  }
+}
+
+// Two windows both closed with unsaved drawings: --sessions lists both, the last closed
+// first; --resume takes that one, --resume=2 the other; the end names how to reach each.
+TEST(Sessions, EachUnsavedSessionCanBeBroughtBack) {
+  fs::path dir = TempDir();
+  // B begun four seconds after A, and closed first.
+  fs::path state = dir / "state" / "malerik";
+  PlantJournal(dir, "session-20261224T100000.000Z-001.txt", PastTitle() + Click(100, 100),
+               std::string(journals::kUnsavedMark) + "\n");
+  PlantJournal(dir, "session-20261224T100004.000Z-001.txt", PastTitle() + Click(200, 200),
+               std::string(journals::kUnsavedMark) + "\n");
+  fs::last_write_time(state / "session-20261224T100004.000Z-001.txt",
+                      fs::file_time_type::clock::now() - std::chrono::seconds(20));
+  const std::string listing =
+      Capture("cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_STATE_HOME='" +
+              (dir / "state").string() + "' '" + MALERIK_BUILD_DIR + "/malerik' --sessions");
+  const size_t first = listing.find("20261224T100000.000Z-001"),
+               second = listing.find("20261224T100004.000Z-001");
+  ASSERT_NE(first, std::string::npos) << listing;
+  ASSERT_NE(second, std::string::npos) << listing;
+  EXPECT_LT(first, second) << "the last changed first: " << listing;
+  EXPECT_NE(listing.find("  1  begun"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("not saved"), std::string::npos) << listing;
+
+  for (const auto& [args, taken] : {std::pair{std::vector<std::string>{"--resume=20261224T1000"}, ""},
+                                    std::pair{std::vector<std::string>{"--resume"}, "100000"},
+                                    std::pair{std::vector<std::string>{"--resume=2"}, "100004"}}) {
+    fs::remove(dir / "stderr.txt");
+    pid_t p = Launch(args, dir, kDummy);
+    if (*taken == '\0') {
+      EXPECT_EQ(WaitExit(p, 5s), 2) << "two sessions begin so";
+      EXPECT_NE(ReadText(dir / "stderr.txt").find("more than one session"), std::string::npos);
+      continue;
+    }
+    // The new journal names the one it took on.
+    const std::string resuming = journals::kResumingMark + std::string("session-20261224T") + taken;
+    ASSERT_TRUE(Eventually([&] {
+      for (const fs::path& j : Journals(dir)) {
+        const std::string text = ReadText(j);
+        if (text.find(resuming) != std::string::npos &&
+            text.find(journals::kResumedMark) != std::string::npos) {
+          return true;
+        }
+      }
+      return false;
+    })) << args[0];
+    kill(p, SIGTERM);
+    EXPECT_EQ(WaitExit(p, 5s), 0);
+    const std::string err = ReadText(dir / "stderr.txt");
+    const std::string name = Journals(dir).back().filename().string();
+    EXPECT_NE(err.find("malerik --resume=" + name.substr(8, name.size() - 12)), std::string::npos) << err;
+  }
+}
+
+// A recording named with '#' and spaces keeps its pictures under names a script can hold, and
+// replays to the session's end and status.
+TEST(Sessions, ARecordingOfAnyNameReplays) {
+  fs::path dir = TempDir();
+  WriteBytes(dir / "hus.tgn", std::vector<uint8_t>(527092, 9));
+  // (The picture opens once the title is left: a journal resumed leaves it.)
+  PlantJournal(dir, "session-20261224T000000.000Z-001.txt", PastTitle() + "wait 30\n");
+  pid_t p = Launch({"--resume", "--record", "tegning #2 .txt", "hus.tgn"}, dir, kDummy);
+  ASSERT_TRUE(Eventually([&] {
+    return ReadText(dir / "tegning #2 .txt").find("open ") != std::string::npos;
+  })) << ReadText(dir / "stderr.txt");
+  kill(p, SIGTERM);
+  EXPECT_EQ(WaitExit(p, 5s), 0);
+  const std::string rec = ReadText(dir / "tegning #2 .txt");
+  EXPECT_NE(rec.find("open tegning__2_.txt.open-1.tgn"), std::string::npos) << rec;
+  const RunResult replay = RunScriptFile(dir / "tegning #2 .txt");
+  EXPECT_EQ(replay.exitCode, 0) << "ended as the session was: by a signal";
+  EXPECT_EQ(CanvasCount(replay, 9), 626 * 421);
 }
 
 }  // namespace
