@@ -363,6 +363,10 @@ TEST_F(Window, UndoScreenshotAndResume) {
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   RunResult replay = RunScript(text + "wait 100\n");
   Start({"--scale", "1", "--resume"});
+  // The title says which session came back, when it began.
+  const std::string title =
+      x->Read("timeout 20 xdotool search --sync --name 'genoptaget' getwindowname 2>/dev/null");
+  EXPECT_NE(title.find("Malerik: sessionen fra "), std::string::npos) << title;
   id = WindowId();
   ASSERT_FALSE(id.empty());
   std::this_thread::sleep_for(1500ms);
@@ -375,6 +379,56 @@ TEST_F(Window, UndoScreenshotAndResume) {
   // It goes on: the text is placed, then "(Menu)" and "(Slut)".
   x->Run("xdotool " + hand(300, 300) + hand(20, 473) + hand(20, 473));
   EXPECT_EQ(Exit(), 0);
+}
+
+// A recording replays headless to the window's last screen and ends with its status, with
+// nothing added to it: a session ended by "(Slut)", by Ctrl-Break and by the close box.
+TEST_F(Window, ARecordingReplaysToTheSessionsEnd) {
+  struct Way {
+    const char* name;
+    int status;
+  };
+  for (const Way way : {Way{"(Slut)", 0}, Way{"Ctrl-Break", 255}, Way{"the close box", 0}}) {
+    SCOPED_TRACE(way.name);
+    fs::remove(dir / "rec.txt");
+    Start({"--scale", "1", "--record", "rec.txt"});
+    std::string id = WindowId();
+    ASSERT_FALSE(id.empty());
+    std::this_thread::sleep_for(500ms);
+    Measure(id);
+    auto hand = [&](int sx, int sy) {
+      return "mousemove " + At(sx, sy) + " mousedown 1 sleep 0.08 mouseup 1 sleep 0.6 ";
+    };
+    ASSERT_EQ(x->Run("xdotool " + hand(300, 340) + hand(200, 200)), 0);
+    const int px = way.status == 255 ? at::text::kTekst : at::main_line::kSlut;
+    if (way.status == 255) x->Run("xdotool " + hand(at::main_line::kTekst, kRowY));  // a prompt reads keys
+    x->Run("xdotool mousemove " + At(px, kRowY) + " sleep 0.5");
+    if (way.status == 255) x->Run("xdotool " + hand(px, kRowY) + "mousemove " + At(px, 300) + " sleep 0.5");
+    const std::vector<uint8_t> last = Seen("last");
+    ASSERT_EQ(last.size(), 640u * 480u);
+    if (way.status == 255) {
+      // (The break ends the program at its next read of a key: one typed.)
+      x->Run("xdotool key --window " + id + " ctrl+Pause sleep 0.2 type a");
+    } else if (std::string(way.name) == "(Slut)") {
+      x->Run("xdotool " + hand(px, kRowY));
+    } else {
+      ASSERT_TRUE(AskWindowToClose(x->Display(), std::stoul(id)));
+    }
+    ASSERT_EQ(Exit(), way.status);
+    std::vector<fs::path> kept;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir / "state" / "malerik", ec)) kept.push_back(e.path());
+    std::sort(kept.begin(), kept.end());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(ReadText(kept.back()).find("# the drawing was not saved"), std::string::npos) << kept.back();
+    const RunResult replay = RunScriptFile(dir / "rec.txt");
+    EXPECT_EQ(replay.exitCode, way.status);
+    const int ay = way.status == 255 ? 300 : kRowY;
+    EXPECT_EQ(FirstDifference(replay.screen, last, 640,
+                              [&](int sx, int sy) { return std::abs(sx - px) <= 16 && std::abs(sy - ay) <= 16; }),
+              "")
+        << "the window: " << KeepPng(dir / "last.png", last);
+  }
 }
 
 }  // namespace
