@@ -1,8 +1,11 @@
 // malerik-convert: picture files to PNG and back, and sessions to time-lapses.
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include "host/start/data_dir.h"
 #include "host/user_files/new_file.h"
 #include "host/user_files/temporary_directory.h"
+#include "platform/host.h"
 
 namespace fs = std::filesystem;
 
@@ -55,6 +59,15 @@ const char kUsage[] =
 bool EndsWith(std::string s, const std::string& tail) {
   for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Whether two names are one file: the same name, or the same file under two names.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat x {
+  }, y{};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
 }
 
 int Fail(const std::string& message) {
@@ -103,27 +116,20 @@ int Timelapse(const std::string& in, const std::string& gif, const std::string& 
     bar.Done();
     std::cerr << "malerik-convert: " << text << "\n";
   };
-  // The replay reads the session twice: standard input is kept in a file of our own first.
-  fs::path script = in;
-  std::optional<TemporaryDirectory> spool;
-  if (in == "-") {
-    spool.emplace("malerik-session");
-    script = spool->Path() / "session.txt";
-    const int fd = spool->Path().empty() ? -1 : CreateExclusive(script, 0600);
-    if (fd < 0) return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
-    std::vector<char> buffer(65536);
-    bool ok = true;
-    while (ok && std::cin.read(buffer.data(), std::streamsize(buffer.size())).gcount() > 0) {
-      ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(buffer.data()), size_t(std::cin.gcount()));
-    }
-    if (::close(fd) != 0 || !ok) {
-      return Fail(std::string("cannot keep standard input: ") + std::strerror(errno));
-    }
-  }
+  const fs::path script = in;
   std::string error;
   if (!frames.empty()) {
     fs::create_directories(frames, ec);
     if (!fs::is_directory(frames, ec)) return Fail("cannot make the folder " + frames);
+    // Frames of another run would mix with these: refused before anything is written.
+    std::string first;
+    for (const auto& e : fs::directory_iterator(frames, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("frame-", 0) == 0 && EndsWith(name, ".png") && (first.empty() || name < first))
+        first = name;
+    }
+    if (!first.empty())
+      return Fail(frames + " holds frames of another time-lapse (" + first + "); give an empty folder");
     PngFrameSink sink(frames);
     const bool made = MakeTimelapse(script, o, sink, error);
     bar.Done();
@@ -162,7 +168,7 @@ int Main(int argc, char** argv) {
   if (!frames.empty() && !out.empty()) return Usage("--frames takes the place of the OUTPUT");
   if (lapse) {
     if (in.empty()) return Usage("give the SESSION to make a time-lapse of");
-    if (in == out) return Usage("the INPUT and the OUTPUT are the same file");
+    if (SameFile(in, out)) return Usage("the INPUT and the OUTPUT are the same file");
     return Timelapse(in, out, frames, timelapse);
   }
   if (app.count("--seconds") || app.count("--fps")) return Usage("--seconds and --fps go with a time-lapse");
@@ -170,7 +176,7 @@ int Main(int argc, char** argv) {
   const bool toPng = out != "-" ? EndsWith(out, ".png") : EndsWith(in, ".tgn");
   const bool toTgn = out != "-" ? EndsWith(out, ".tgn") : EndsWith(in, ".png");
   if (!toPng && !toTgn) return Usage("the OUTPUT's name says the format: .tgn or .png");
-  if (in == out && in != "-") return Usage("the INPUT and the OUTPUT are the same file");
+  if (in != "-" && SameFile(in, out)) return Usage("the INPUT and the OUTPUT are the same file");
   if (toPng && in != "-" && !EndsWith(in, ".tgn")) return Usage("a PNG is made from a .tgn picture");
 
   std::vector<uint8_t> canvas;
@@ -194,13 +200,38 @@ int Main(int argc, char** argv) {
   return 0;
 }
 
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void OnStop(int signal) {
+  stopSignal = signal;
+  Host::RequestEnd();
+}
+
+// Ctrl+C, SIGTERM and SIGHUP stop a time-lapse at its next poll (or its next read of a
+// session that comes through a pipe), and what it made is removed on the way out; without
+// SA_RESTART a read that waits is ended too.
+void InstallStopHandlers() {
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &stop, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallStopHandlers();
+  int code = 1;
   try {
-    return Main(argc, argv);
+    code = Main(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "malerik-convert: " << e.what() << "\n";
-    return 1;
   }
+  if (stopSignal) {
+    // Everything made is gone by now: the signal's own end, as the shell expects.
+    std::signal(stopSignal, SIG_DFL);
+    std::raise(stopSignal);
+  }
+  return code;
 }

@@ -166,9 +166,9 @@ namespace {
 // of /proc or /sys (regular, but of size 0 whatever it holds) has no size that says what is
 // in it. Opened without blocking, so that opening a FIFO returns at once; errno tells why
 // not (EACCES for what is not a regular file).
-int OpenRegularForReading(const fs::path& p) {
+int OpenRegularForReading(const fs::path& p, bool followLinks) {
   constexpr decltype(statfs::f_type) kProcMagic = 0x9FA0, kSysMagic = 0x62656572;
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) return -1;
   struct stat st {};
   struct statfs fsInfo {};
@@ -259,7 +259,7 @@ int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, un
 std::optional<std::vector<uint8_t>> DosFiles::ReadWholeFile(const std::string& dosName) const {
   fs::path p;
   if (Resolve(dosName, p, true) != kDosOk) return std::nullopt;
-  int fd = OpenRegularForReading(p);
+  int fd = OpenRegularForReading(p, scratch_.empty());
   if (fd < 0) return std::nullopt;
   std::vector<uint8_t> data;
   uint8_t buf[65536];
@@ -290,8 +290,8 @@ int DosFiles::OpenRead(const std::string& dosName, int& handle) {
   if (files_.size() >= kMaxOpenFiles) return kTooManyOpenFiles;
   fs::path p;
   if (int e = Resolve(dosName, p, true)) return e;
-  int fd = OpenRegularForReading(p);
-  if (fd < 0) return ErrnoToDos(errno, false);
+  int fd = OpenRegularForReading(p, scratch_.empty());
+  if (fd < 0) return ErrnoToDos(errno == ELOOP ? ENOENT : errno, false);
   handle = NewHandle({fd, {}, {}});
   return kDosOk;
 }
@@ -361,6 +361,7 @@ int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
   fs::path target;
   if (int e = Resolve(dosName, target, false)) return e;
   fs::path temp;
+  if (!scratch_.empty()) target = scratch_ / target.filename();
   const int fd = BeginReplacement(target, temp);
   if (fd < 0)
     return errno == EISDIR || errno == EACCES || errno == EEXIST ? kAccessDenied : ErrnoToDos(errno, true);
@@ -373,8 +374,10 @@ int DosFiles::CommitReplacement(int handle) {
   if (f == files_.end()) return kInvalidHandle;
   OpenFile file = f->second;
   files_.erase(f);
-  if (int err = CommitReplacementOf(file.fd, file.temp, file.target, NewFileMode()))
+  if (int err = CommitReplacementOf(file.fd, file.temp, file.target, NewFileMode())) {
     return ErrnoToDos(err, true);
+  }
+  if (!scratch_.empty()) ::unlink(file.target.c_str());
   ++commits_;
   return kDosOk;
 }

@@ -55,6 +55,10 @@ class DosFiles {
 
   void MapDrive(char letter, const fs::path& dir);
   void SetPrinterPath(const fs::path& path) { printerPath_ = path; }
+  // For a replay that must leave nothing behind and read nothing through a link (a
+  // time-lapse of a session from elsewhere): what the program saves, on any drive, is written
+  // into `scratch` and thrown away once whole, as if saved; a link is never followed to read.
+  void WriteNothing(const fs::path& scratch) { scratch_ = scratch; }
 
   // The host path a DOS name stands for: a drive letter, "\" or "/" between names, names
   // matched without regard to case, a character 0 ending the name. The last name need not
@@ -106,6 +110,7 @@ class DosFiles {
   std::map<int, OpenFile> files_;
   int nextHandle_ = 5;
   fs::path printerPath_;
+  fs::path scratch_;
   bool printerOpen_ = false;
   int printerFd_ = -1;
   long commits_ = 0;

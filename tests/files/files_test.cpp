@@ -437,6 +437,19 @@ TEST(Converter, AnySizeStreamsAndRefusals) {
   }
   EXPECT_EQ(ReadBytes(dir / "fast.tgn"), (std::vector<uint8_t>{1, 0}));
   EXPECT_FALSE(fs::exists(dir / "out.png"));
+  // A link to a device in the output's place is replaced by a file of the usual mode, never
+  // the device's.
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    fs::remove(dir / "dev.png");
+    fs::create_symlink(device, dir / "dev.png");
+    ASSERT_EQ(run("small.tgn dev.png"), 0) << device << ": " << err();
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / "dev.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << device;
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask) << device;
+  }
   // A planted file of the old temporary's name is never written through.
   ASSERT_EQ(run("small.png planted.tgn"), 0) << err();
   EXPECT_EQ(ReadBytes(dir / "victim.txt"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));

@@ -36,8 +36,10 @@ std::optional<ScriptError> ParseScript(const std::string& text, std::vector<Scri
 // The given commands one at a time.
 std::function<std::optional<ScriptLine>()> ServeLines(std::vector<ScriptLine> lines);
 
-// The longest line a script may have.
+// The longest line a script may have, and the most a session from elsewhere may hold (far
+// more than any session writes).
 constexpr size_t kMaxScriptLine = 65536;
+constexpr uint64_t kMaxScriptBytes = uint64_t(1) << 30;
 
 // The commands of a script one at a time, each checked as it is read, so that a pipe starts
 // at once and an endless script needs no more memory than a short one. Gives nothing at the

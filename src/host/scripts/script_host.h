@@ -23,12 +23,23 @@ class ScriptHost : public Host {
   void BeforePoll(PollKind kind) override;
 
   PictureHistory& Picture() { return picture_; }
+  ScriptPlayer& Player() { return player_; }
+
+  // Polls in which nothing changes and nothing is held, while the script waits, are made only
+  // until the program's loop is seen to repeat; the rest of the wait is skipped in whole turns
+  // of that loop, which leave the program as they found it. (A time-lapse of a session idle
+  // for hours then takes no time; a headless run makes every poll it is told to.)
+  bool skipIdle = false;
 
   long long polls = 0;
   // Sees the machine before each poll, before the script's lines for it apply.
   std::function<void(PollKind, const Machine&)> beforeEachPoll;
 
  private:
+  void SkipIdle(PollKind kind);
+
   ScriptPlayer player_;
   PictureHistory picture_;
+  std::vector<PollKind> idleKinds_;
+  uint64_t idleChanges_ = ~uint64_t(0);
 };

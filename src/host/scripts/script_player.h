@@ -2,6 +2,7 @@
 // replayed by --resume, and a recording made into a time-lapse. Nothing here knows a clock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,11 @@ class ScriptPlayer {
   std::function<void(const std::string&)> note;
 
   const std::string& Name() const { return scriptName_; }
+
+  // The polls a wait has still to run, and fewer of them: a host that knows they change
+  // nothing need not make them.
+  long long Waiting() const { return waiting_; }
+  void SkipPolls(long long n) { waiting_ -= std::min(n, waiting_); }
 
  private:
   bool LineLeft();

@@ -27,28 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// C: for one pass: a private temporary folder holding copies of the user's pictures, so
-// that the pictures a session loads are there and what it saves is thrown away.
-class ScratchDrive {
- public:
-  explicit ScratchDrive(const fs::path& pictures) : dir_("malerik-timelapse") {
-    if (dir_.Path().empty()) return;
-    std::error_code ec;
-    for (fs::directory_iterator it(pictures, ec), end; !ec && it != end; it.increment(ec)) {
-      std::string ext = it->path().extension().string();
-      for (auto& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-      std::error_code e;
-      if (ext == ".tgn" && it->is_regular_file(e) && it->file_size(e) <= 4 * kPictureBytes) {
-        fs::copy_file(it->path(), dir_.Path() / it->path().filename(), e);
-      }
-    }
-  }
-  const fs::path& Dir() const { return dir_.Path(); }
-
- private:
-  TemporaryDirectory dir_;
-};
-
 // Whether the program has left its title screen, told by its polls: the drawing starts when
 // the program first reads the pointer's x for itself (the title screen reads it only after a
 // look at the buttons, as a click on its OK).
@@ -65,24 +43,34 @@ class TitleWatch {
   bool drawing_ = false;
 };
 
-// Whether the Canvas was drawn on since the last look.
+// Whether the Canvas differs from what it was at the last look: what stays on it, not what
+// is drawn and removed again between two polls (a rubber band).
 class CanvasWatch {
  public:
   bool Changed(const Graphics& g) {
     const uint64_t now = g.ChangeCount();
     if (now == seen_) return false;
     bool changed = false;
-    for (int y = kCanvasTop; y <= kCanvasBottom && !changed; ++y) changed = g.RowWrittenAt(y) > seen_;
+    for (int y = kCanvasTop; y <= kCanvasBottom; ++y) {
+      if (g.RowWrittenAt(y) <= seen_) continue;
+      const uint8_t* row = g.Pixels() + size_t(y) * Graphics::kWidth + kCanvasLeft;
+      uint8_t* known = &known_[size_t(y - kCanvasTop) * kPictureWidth];
+      if (std::memcmp(row, known, kPictureWidth) == 0) continue;
+      std::memcpy(known, row, kPictureWidth);
+      changed = true;
+    }
     seen_ = now;
     return changed;
   }
 
  private:
   uint64_t seen_ = 0;
+  std::vector<uint8_t> known_ = std::vector<uint8_t>(kPictureWords, 0);
 };
 
 struct Pass {
-  const fs::path& script;
+  fs::path script;   // what is read: the session, or the private copy of one read once
+  std::string name;  // the session as the user named it
   const TimelapseOptions& options;
   std::string& error;
   double from = 0, to = 1;  // of the progress
@@ -93,8 +81,9 @@ struct Pass {
 // Canvas as the run left it, or nothing with a message.
 std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(const Machine&)>& look,
                                            long long& polls) {
-  ScratchDrive drive(pass.options.pictures);
-  if (drive.Dir().empty()) {
+  // What the session saves and prints goes here, and is thrown away.
+  TemporaryDirectory scratch("malerik-timelapse");
+  if (scratch.Path().empty()) {
     pass.error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
     return std::nullopt;
   }
@@ -106,13 +95,14 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
   std::ifstream* in = file.get();
   std::error_code ec;
   const auto size = fs::file_size(pass.script, ec);
-  const std::string name = pass.script.string();
+  const std::string name = pass.name;
   bool noted = pass.polls > 0;  // the first pass says it
+  auto note = [&](const std::string& text) {
+    if (!noted && pass.options.note) pass.options.note(text);
+  };
   auto cut = [&](int line, const std::string&) {
-    if (!noted && pass.options.note) {
-      pass.options.note(name + ":" + std::to_string(line) +
-                        ": the last line was cut off when the session ended; made up to the line before");
-    }
+    note(name + ":" + std::to_string(line) +
+         ": the last line was cut off when the session ended; made up to the line before");
     noted = true;
   };
   auto read = ReadScriptLines(std::move(file), cut);
@@ -133,7 +123,13 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
   struct Quiet : ScriptHost {
     using ScriptHost::ScriptHost;
     void ConsoleLine(const std::string&) override {}
-  } host(next, name);
+  } host(next, pass.script.string());
+  // The session comes from elsewhere: it opens only the pictures it kept beside itself.
+  host.Player().keptCopiesOnly = true;
+  host.Player().note = [&](const std::string& text) {
+    if (pass.polls == 0 && pass.options.note) pass.options.note(text);
+  };
+  host.skipIdle = true;
   TitleWatch title;
   host.beforeEachPoll = [&](Host::PollKind kind, const Machine& m) {
     const bool drawing = title.Drawing(kind);
@@ -146,10 +142,17 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
     if (drawing) look(m);
   };
   Machine machine(host);
-  machine.dos.MapDrive('C', drive.Dir());
+  // C: is the folder of the user's pictures, read where they are (never through a link);
+  // what is saved there, or on any drive, goes nowhere.
+  machine.dos.MapDrive('C', pass.options.pictures);
   machine.dos.MapDrive('D', pass.options.dataDir);
-  machine.dos.SetPrinterPath(drive.Dir() / "lpt1.txt");
+  machine.dos.WriteNothing(scratch.Path());
+  machine.dos.SetPrinterPath(scratch.Path() / "lpt1.txt");
   const int code = RunMalerik();
+  if (Host::EndRequested()) {
+    pass.error = "stopped before the time-lapse was made";
+    return std::nullopt;
+  }
   if (bad) {
     pass.error = name + ":" + std::to_string(bad->lineNumber) + ": " + bad->message;
     return std::nullopt;
@@ -165,6 +168,68 @@ std::optional<std::vector<uint8_t>> Replay(Pass& pass, const std::function<void(
   return CanvasOf(machine.graphics);
 }
 
+// A session that cannot be read twice (standard input, a pipe, a FIFO) kept in a private
+// file: no longer than a session's journal can be, its lines no longer than a script's.
+bool Spool(const fs::path& from, const fs::path& to, std::string& error) {
+  const bool in = from == "-";
+  const int src = in ? 0 : ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (src < 0) {
+    error = "cannot read " + from.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const int dst = CreateExclusive(to, 0600);
+  if (dst < 0) {
+    error = std::string("cannot keep the session: ") + std::strerror(errno);
+    if (!in) ::close(src);
+    return false;
+  }
+  std::vector<uint8_t> buffer(65536);
+  uint64_t total = 0, line = 0;
+  long long lineNumber = 1;
+  bool ok = true;
+  while (ok) {
+    if (Host::EndRequested()) {
+      error = "stopped before the time-lapse was made";
+      ok = false;
+      break;
+    }
+    const ssize_t n = ::read(src, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read " + from.string() + ": " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n && ok; ++i) {
+      if (buffer[size_t(i)] == '\n') {
+        line = 0;
+        ++lineNumber;
+      } else if (++line > kMaxScriptLine) {
+        error = from.string() + ":" + std::to_string(lineNumber) + ": the line is longer than " +
+                std::to_string(kMaxScriptLine) + " bytes";
+        ok = false;
+      }
+    }
+    total += uint64_t(n);
+    if (ok && total > kMaxScriptBytes) {
+      error = from.string() + " is longer than any session (more than " +
+              std::to_string(kMaxScriptBytes >> 20) + " MB)";
+      ok = false;
+    }
+    if (ok && !WriteAll(dst, buffer.data(), size_t(n))) {
+      error = std::string("cannot keep the session: ") + std::strerror(errno);
+      ok = false;
+    }
+  }
+  if (!in) ::close(src);
+  if (::close(dst) != 0 && ok) {
+    error = std::string("cannot keep the session: ") + std::strerror(errno);
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink& sink, std::string& error) {
@@ -172,7 +237,24 @@ bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink&
     error = "the time-lapse needs at least a second and a frame a second";
     return false;
   }
-  Pass pass{script, o, error, 0, 0.5};
+  // The session is read twice: one that cannot be (standard input, a pipe) is kept first.
+  std::optional<TemporaryDirectory> spool;
+  fs::path path = script;
+  std::error_code ec;
+  if (script == "-" || !fs::is_regular_file(script, ec)) {
+    if (script != "-" && fs::is_directory(script, ec)) {
+      error = script.string() + " is a directory";
+      return false;
+    }
+    spool.emplace("malerik-session");
+    if (spool->Path().empty()) {
+      error = std::string("cannot make a temporary folder: ") + std::strerror(errno);
+      return false;
+    }
+    path = spool->Path() / "session.txt";
+    if (!Spool(script, path, error)) return false;
+  }
+  Pass pass{path, script == "-" ? std::string("standard input") : script.string(), o, error, 0, 0.5};
   long long active = 0, polls = 0;
   {
     bool started = false;

@@ -97,7 +97,7 @@ class SessionWriter {
 namespace journals {
 
 // Journals larger than this are no session's: refused, never read.
-constexpr uint64_t kMaxBytes = uint64_t(1) << 30;
+constexpr uint64_t kMaxBytes = kMaxScriptBytes;
 // What is kept when a new session starts: every session still running, the newest kKept
 // whose drawing may not have been saved (it was not at their end, or they never came to one),
 // and the newest kKeptOthers of the rest (saved, or without a drawing). A session a later one

@@ -117,6 +117,11 @@ int StartMalerik(const StartOptions& o) {
   WindowHost* window = nullptr;
   PictureHistory* picture = &session.Picture();
   if (o.headless) {
+    std::error_code ec;
+    if (o.script != "-" && fs::is_directory(o.script, ec)) {
+      std::cerr << "malerik: the script " << o.script << " is a directory\n";
+      return 2;
+    }
     auto run = OpenScript(o.script);
     if (!run) {
       std::cerr << "malerik: cannot read the script " << o.script << ": " << std::strerror(errno) << "\n";

@@ -112,6 +112,9 @@ TEST(Scripts, PipesFifosAndEndlessInput) {
   EXPECT_EQ(Bash("\"$M\" --headless --script <(printf 'wait 5\\n')\n"), 3) << "process substitution";
   EXPECT_EQ(Bash("mkfifo s; printf 'wait 5\\n' >s &\ntimeout 10 \"$M\" --headless --script s\n"), 3)
       << "a FIFO";
+  std::string said;
+  EXPECT_EQ(Bash("mkdir d; \"$M\" --headless --script d\n", &said), 2) << "a directory";
+  EXPECT_NE(said.find("the script d is a directory"), std::string::npos) << said;
   // Endless, on standard input: it starts at once and stays small; SIGTERM ends it with 0.
   // (The id of a pipeline started in the background is its last command's: the program's.)
 #if defined(__SANITIZE_ADDRESS__)

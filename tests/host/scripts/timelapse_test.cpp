@@ -262,4 +262,148 @@ TEST(Timelapse, CommandLine) {
   fs::remove_all(dir);
 }
 
+// What a session from elsewhere may do to the user's files: nothing. Its `open` lines reach
+// only the copies kept beside it (not a path elsewhere, not a planted link), its saves go
+// nowhere on any drive, and its output is never its own input.
+TEST(Timelapse, ASessionFromElsewhereReadsAndWritesNothingOfTheUsers) {
+  fs::path dir = TempDir();
+  fs::path data = dir / "data";
+  fs::create_directories(data);
+  fs::copy(fs::path(MALERIK_BUILD_DIR) / "data" / "grafik", data / "grafik", fs::copy_options::recursive);
+  fs::create_directories(dir / "private");
+  WriteBytes(dir / "private" / "secret.tgn", std::vector<uint8_t>(kPictureBytes, 12));
+  fs::create_directories(dir / "s");
+  fs::create_symlink(dir / "private" / "secret.tgn", dir / "s" / "session.txt.open-1.tgn");
+  const std::string opens =
+      PastTitle() + "wait 30\nopen " + (dir / "private" / "secret.tgn").string() +
+      "\nwait 30\nopen ../private/secret.tgn\nwait 30\nopen session.txt.open-1.tgn\nwait 30\n" +
+      Click(300, 300);
+  // (The saves found where their clicks land in the same session without its opens, which
+  // take no poll.)
+  const std::string plain = PastTitle() + "wait 30\nwait 30\nwait 30\nwait 30\n" + Click(300, 300);
+  const std::string session = opens + Save(Save(plain, "D:LEAK"), "LEAK").substr(plain.size());
+  std::ofstream(dir / "s" / "session.txt") << session;
+  {
+    // Run headless it does save, there and on D:.
+    RunOptions saving;
+    saving.workDir = dir / "c";
+    saving.dataDir = dir / "d";
+    fs::create_directories(saving.workDir);
+    fs::copy(data, saving.dataDir, fs::copy_options::recursive);
+    RunScript(Save(Save(plain, "D:LEAK"), "LEAK"), saving);
+    ASSERT_TRUE(fs::exists(saving.dataDir / "LEAK.tgn"));
+    ASSERT_TRUE(fs::exists(saving.workDir / "LEAK.tgn"));
+  }
+  TimelapseOptions o;
+  o.dataDir = data;
+  o.pictures = dir / "s";
+  std::vector<std::string> notes;
+  o.note = [&](const std::string& n) { notes.push_back(n); };
+  std::vector<uint8_t> bytes;
+  GifSink sink(10, [&](const uint8_t* b, size_t n) {
+    bytes.insert(bytes.end(), b, b + n);
+    return true;
+  });
+  std::string error;
+  ASSERT_TRUE(MakeTimelapse(dir / "s" / "session.txt", o, sink, error)) << error;
+  const ShownGif gif = ReadGif(bytes);
+  ASSERT_EQ(gif.error, "");
+  for (const auto& f : gif.frames) EXPECT_FALSE(Has(f, 12)) << "a frame shows the private picture";
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_NE(notes[0].find("no picture this session kept"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[1].find("no picture this session kept"), std::string::npos) << notes[1];
+  EXPECT_NE(notes[2].find("is a link"), std::string::npos) << notes[2];
+  for (const fs::path& where : {data, data / "grafik", dir / "s"}) {
+    for (const auto& e : fs::directory_iterator(where)) {
+      EXPECT_EQ(e.path().filename().string().find("LEAK"), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().find("lpt1"), std::string::npos) << e.path();
+    }
+  }
+  Ran self =
+      Convert(dir / "s", "./session.txt session.txt.gif && ln -sf session.txt again.gif && '" +
+                             std::string(MALERIK_BUILD_DIR) + "/malerik-convert' session.txt again.gif");
+  EXPECT_EQ(self.status, 2) << self.err;
+  EXPECT_NE(self.err.find("the same file"), std::string::npos) << self.err;
+  EXPECT_EQ(ReadText(dir / "s" / "session.txt"), session);
+}
+
+// Sessions that come through a pipe, endless ones, idle ones and interrupted ones: read
+// once, bounded, quick, and nothing left behind.
+TEST(Timelapse, ReadOnceBoundedAndCleanWhenStopped) {
+  fs::path dir = TempDir();
+  std::ofstream(dir / "session.txt") << Picture();
+  const RunResult run = RunScript(Picture());
+  const fs::path tmp = dir / "tmp";
+  fs::create_directories(tmp);
+  const std::string env = "env TMPDIR='" + tmp.string() + "' ";
+  const std::string conv = env + "'" + std::string(MALERIK_BUILD_DIR) + "/malerik-convert' ";
+  for (const char* through : {"fifo", "<(cat session.txt)"}) {
+    SCOPED_TRACE(through);
+    fs::remove(dir / "once.gif");
+    const std::string cmd = std::string(through) == "fifo"
+                                ? "rm -f f; mkfifo f; cat session.txt >f & " + conv + "f once.gif"
+                                : conv + through + " once.gif";
+    const int rc =
+        std::system(("cd '" + dir.string() + "' && timeout 60 bash -c \"" + cmd + "\" 2>err.txt").c_str());
+    ASSERT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << ReadText(dir / "err.txt");
+    const ShownGif gif = ReadGif(ReadBytes(dir / "once.gif"));
+    ASSERT_EQ(gif.error, "");
+    EXPECT_GE(gif.frames.size(), 3u);
+    EXPECT_EQ(FirstDifference(gif.frames.back().screen, CanvasOfScreen(run.screen), 626), "");
+  }
+  // Endless standard input without a line end: refused at the line limit.
+  Ran endless = Convert(dir, "- endless.gif < /dev/zero");
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_NE(endless.err.find("is longer than 65536 bytes"), std::string::npos) << endless.err;
+  // Idle for a very long time: quick, since nothing changes meanwhile.
+  std::ofstream(dir / "idle.txt") << Picture() << "wait 1000000000000\n" << Click(300, 300);
+  const int rc = std::system(
+      ("cd '" + dir.string() + "' && timeout 60 " + conv + "idle.txt idle.gif 2>err.txt").c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 0) << ReadText(dir / "err.txt");
+  const ShownGif idle = ReadGif(ReadBytes(dir / "idle.gif"));
+  ASSERT_FALSE(idle.frames.empty());
+  EXPECT_EQ(Colour(idle.frames.back(), 300 - 7, 300 - 37), 1) << "the little bar drawn after the wait";
+
+  // Stopped halfway by each signal: the earlier output is as it was, and nothing is left.
+  std::ofstream(dir / "long.txt") << Picture() << "wait 1000\n" << std::string(40000, '\n') << Picture();
+  const auto before = ReadBytes(dir / "idle.gif");
+  for (const char* sig : {"INT", "TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    // A session read through a pipe that never ends, so that the signal meets it mid-way.
+    // (The id of a pipeline started in the background is its last command's: the converter's.)
+    std::ofstream(dir / "stop.sh") << "cd '" << dir.string() << "'\n(cat long.txt; sleep 5) | " << conv
+                                   << "- idle.gif 2>err.txt &\np=$!\nsleep 1\nkill -" << sig
+                                   << " $p\nwait $p\n";
+    const int stopped = std::system(("timeout 60 bash '" + (dir / "stop.sh").string() + "'").c_str());
+    EXPECT_NE(stopped, 0) << "a converter stopped by a signal says so";
+    EXPECT_EQ(ReadBytes(dir / "idle.gif"), before);
+    size_t left = 0;
+    for (const auto& e : fs::directory_iterator(tmp)) left += !e.path().empty();
+    for (const auto& e : fs::directory_iterator(dir)) left += e.path().filename().string()[0] == '.';
+    EXPECT_EQ(left, 0u) << "a temporary left behind";
+  }
+}
+
+// What counts as the drawing is what stays on the Canvas: a long rubber-band drag is one
+// change, and the frames go to the stroke that follows it.
+TEST(Timelapse, ARubberBandIsNoDrawing) {
+  fs::path dir = TempDir();
+  std::string s = PastTitle() + Item(at::main_line::kRektangel) + Item(at::rectangle::kNormal) +
+                  Item(at::kMenu) + "move 50 50\nwait 5\npress left\n";
+  for (int i = 0; i < 2000; ++i)
+    s += "move " + std::to_string(60 + i % 200) + " " + std::to_string(60 + i % 100) + "\nwait 1\n";
+  s += "release left\nwait 20\n" + Item(at::main_line::kStreg) + Item(at::line::kFrihaand) + Item(at::kMenu) +
+       "move 100 300\nwait 5\npress left\n";
+  for (int i = 0; i < 2000; ++i) s += "move " + std::to_string(100 + i / 4) + " 300\nwait 1\n";
+  s += "release left\nwait 20\n";
+  std::ofstream(dir / "session.txt") << s;
+  Made made = Timelapse(dir / "session.txt", dir);
+  ASSERT_TRUE(made.ok) << made.error;
+  const RunResult run = RunScript(s);
+  ASSERT_EQ(run.At(150, 300), 4);
+  size_t stroke = 0;
+  for (const auto& f : made.gif.frames) stroke += Colour(f, 110 - 7, 300 - 37) == 4;
+  EXPECT_GE(stroke, made.gif.frames.size() * 3 / 4) << "of " << made.gif.frames.size() << " frames";
+}
+
 }  // namespace
