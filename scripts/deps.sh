@@ -10,7 +10,7 @@ web_only=0
 [ "${1:-}" = "--web" ] && program_only=1 && web_only=1
 packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev googletest libgtest-dev
           clang clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
-          hershey-fonts-data console-data time xvfb xdotool xclip x11-apps x11-utils openbox libx11-dev libgif-dev
+          hershey-fonts-data console-data time xvfb xdotool xclip x11-apps x11-utils openbox libx11-dev libgif-dev python3-xlib
           libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -23,9 +24,10 @@ enum Command { kCopy, kPaste, kQuit };
 // The largest picture taken from another program (a phone photo as PNG is some tens of MB;
 // only its top-left part is decoded).
 constexpr unsigned long kMaxPaste = 128ul << 20;
-// How long another program may take to answer a paste, and a clipboard manager to keep the
-// picture at the end.
+// How long another program may take to answer a paste (each step of it, and the whole of it,
+// however it drips its pieces), and a clipboard manager to keep the picture at the end.
 constexpr auto kAnswerTime = 3s;
+constexpr auto kPasteTime = 10s;
 constexpr auto kSaveTime = 2s;
 
 // Errors on this connection (a requestor's window gone before its answer) are no reason to
@@ -68,10 +70,13 @@ struct XClipboard::Server {
   };
   std::vector<Outgoing> outgoing;
 
-  // A paste under way: the owner's targets asked for first, then the picture.
+  // A paste under way: the owner's targets asked for first, then the picture. Each paste
+  // has a property of its own, so that an owner still sending to an earlier one (given up,
+  // or left for a later paste) never mixes its pieces in.
   bool pasting = false, askedTargets = false, incoming = false;
   std::vector<uint8_t> received;
-  Clock::time_point pasteUntil{};
+  Clock::time_point pasteUntil{}, pasteDeadline{};
+  unsigned long pastes = 0;
 
   bool saving = false, quit = false;
   Clock::time_point saveUntil{};
@@ -107,7 +112,6 @@ struct XClipboard::Server {
     atomPair = atom("ATOM_PAIR");
     manager = atom("CLIPBOARD_MANAGER");
     saveTargets = atom("SAVE_TARGETS");
-    pasteProperty = atom("MALERIK_PASTE");
     timeProperty = atom("MALERIK_TIME");
     saveProperty = atom("MALERIK_SAVE");
     // A request's data stays well inside the largest request the server takes.
@@ -148,8 +152,8 @@ struct XClipboard::Server {
       XFlush(dpy);
       if (quit) break;
       const auto now = Clock::now();
-      if (pasting && now >= pasteUntil) {
-        Stop("udklipsholderen svarede ikke");
+      if (pasting && (now >= pasteUntil || now >= pasteDeadline)) {
+        Stop("udklipsholderen svarede ikke i tide");
       }
       if (saving && now >= saveUntil) break;
       // Pieces nobody took for a long while: the requestor is gone.
@@ -184,16 +188,20 @@ struct XClipboard::Server {
       wantTime = true;
       XChangeProperty(dpy, win, timeProperty, XA_STRING, 8, PropModeAppend, nullptr, 0);
     } else if (command == kPaste) {
-      if (pasting) return;
+      // A paste asked for again is a new one: whatever the last is waiting for is given up.
+      if (pasting) Abandon();
       if (XGetSelectionOwner(dpy, clipboard) == None) {
         Fail("udklipsholderen er tom");
         return;
       }
-      XDeleteProperty(dpy, win, pasteProperty);
+      char name[40];
+      std::snprintf(name, sizeof name, "MALERIK_PASTE_%lu", ++pastes);
+      pasteProperty = XInternAtom(dpy, name, False);
       XConvertSelection(dpy, clipboard, targets, pasteProperty, win, CurrentTime);
       pasting = askedTargets = true;
       received.clear();
       pasteUntil = Clock::now() + kAnswerTime;
+      pasteDeadline = Clock::now() + kPasteTime;
     } else if (command == kQuit) {
       // What was copied outlives the program where a clipboard manager takes it.
       if (owning && XGetSelectionOwner(dpy, manager) != None) {
@@ -229,7 +237,9 @@ struct XClipboard::Server {
       case SelectionNotify:
         if (e.xselection.selection == manager) {
           quit = true;
-        } else if (e.xselection.selection == clipboard && pasting && !incoming) {
+        } else if (e.xselection.selection == clipboard && pasting && !incoming &&
+                   e.xselection.target == (askedTargets ? targets : png) &&
+                   (e.xselection.property == pasteProperty || e.xselection.property == None)) {
           First(e.xselection);
         }
         break;
@@ -267,10 +277,14 @@ struct XClipboard::Server {
     }
   }
 
-  void Stop(const char* message) {
+  void Abandon() {
     pasting = askedTargets = incoming = false;
     received.clear();
     XDeleteProperty(dpy, win, pasteProperty);
+  }
+
+  void Stop(const char* message) {
+    Abandon();
     Fail(message);
   }
 

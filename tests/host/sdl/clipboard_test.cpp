@@ -117,4 +117,61 @@ TEST_F(Clipboard, CopyPasteUndoAndReplay) {
   EXPECT_EQ(FirstDifference(canvas, last, 626), "") << "the recording replayed";
 }
 
+// Owners that never finish or go on sending after they were given up: a paste has one
+// deadline, and the next paste from a good owner lands, every time.
+TEST_F(Clipboard, APasteLandsWhateverAnEarlierOwnerDid) {
+  if (std::system("/usr/bin/python3 -c 'import Xlib' 2>/dev/null") != 0) {
+    if (std::getenv("CI")) FAIL() << "python3-xlib is needed in CI";
+    GTEST_SKIP() << "needs python3-xlib";
+  }
+  Start({"--scale", "1"});
+  id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(500ms);
+  Measure(id);
+  x->Run("xdotool mousemove " + At(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 1");
+  std::vector<uint8_t> good(626 * 421);
+  for (size_t i = 0; i < good.size(); ++i) good[i] = uint8_t((i / 626 + i % 626) / 30 % 16);
+  std::string error;
+  ASSERT_TRUE(WritePalettePng((dir / "good.png").string(), good.data(), 626, 421, error)) << error;
+  const std::string owner =
+      std::string("/usr/bin/python3 ") + MALERIK_SOURCE_DIR + "/tests/host/sdl/hostile_owner.py ";
+  std::vector<pid_t> hostile;
+  auto startOwner = [&](const char* mode) {
+    pid_t p = fork();
+    if (p == 0) {
+      setenv("DISPLAY", x->Display().c_str(), 1);
+      if (!freopen("/dev/null", "w", stdout)) _exit(127);
+      execl("/usr/bin/python3", "python3",
+            (std::string(MALERIK_SOURCE_DIR) + "/tests/host/sdl/hostile_owner.py").c_str(), mode, nullptr);
+      _exit(127);
+    }
+    hostile.push_back(p);
+    std::this_thread::sleep_for(800ms);
+  };
+  auto goodPaste = [&](const std::string& what) {
+    ASSERT_EQ(x->Run("xclip -selection clipboard -t image/png -i " + (dir / "good.png").string()), 0);
+    std::this_thread::sleep_for(300ms);
+    Chord("ctrl+shift+v");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_NE(Title().find("sat ind"), std::string::npos) << what << ": " << Title();
+    EXPECT_EQ(FirstDifference(CanvasSeen(what), good, 626), "") << what;
+    Chord("ctrl+z");
+  };
+  for (const char* mode : {"drip", "after"}) {
+    SCOPED_TRACE(mode);
+    startOwner(mode);
+    Chord("ctrl+shift+v");  // asked of the misbehaving owner, and never finished
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 4; ++i) goodPaste(std::string(mode) + "-paste-" + std::to_string(i));
+  }
+  // One that drips alone: the paste ends at its deadline, and says so.
+  startOwner("drip");
+  Chord("ctrl+shift+v");
+  std::this_thread::sleep_for(11s);
+  EXPECT_NE(Title().find("svarede ikke"), std::string::npos) << Title();
+  goodPaste("after-the-deadline");
+  for (pid_t p : hostile) kill(p, SIGKILL), waitpid(p, nullptr, 0);
+}
+
 }  // namespace
