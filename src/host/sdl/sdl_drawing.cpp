@@ -51,7 +51,22 @@ void SdlHost::SetIcon() {
 void SdlHost::Title(const std::string& text) {
   if (!window_) return;
   SDL_SetWindowTitle(window_, text.c_str());
-  titleUntil_ = Clock::now() + 4s;
+  const auto now = Clock::now();
+  titleUntil_ = now + 4s;
+  const std::string prefix = "Malerik: ";
+  notice_.Show(text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text, now);
+  pacing_.dirty = true;
+  pacing_.lastShow = {};
+}
+
+void SdlHost::DrawNotice(SDL_Surface* surface, const uint32_t* colour) {
+  const Notice::Place p = notice_.Where(Box(), surface->w, surface->h);
+  for (int y = 0; y < p.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            size_t(p.top + y) * size_t(surface->pitch)) +
+                p.left;
+    for (int x = 0; x < p.width; ++x) row[x] = colour[notice_.Pixel(p, x, y)];
+  }
 }
 
 // A journal that cannot be written: said once, and the title keeps saying how to keep the
@@ -63,7 +78,7 @@ void SdlHost::CheckJournal() {
                "back: save the drawing with (Gem)\n",
                session_.Journal().Path().c_str(), std::strerror(errno));
   baseTitle_ = "Malerik (journalen kan ikke skrives: gem tegningen med (Gem))";
-  if (window_) SDL_SetWindowTitle(window_, baseTitle_.c_str());
+  Title("Malerik: journalen kan ikke skrives: gem tegningen med (Gem)");
 }
 
 void SdlHost::Open(const std::string& path) {
@@ -218,7 +233,8 @@ void SdlHost::Present(Clock::time_point now) {
   if (whole) frames_.Reset();
   forceShow_ = false;
   const FrameRect changed = frames_.Show();
-  if (changed.Empty()) return;  // the same frame again
+  const bool notice = notice_.Active(now);
+  if (changed.Empty() && !notice) return;  // the same frame again
   const int top = changed.top, bottom = changed.bottom, left = changed.left, right = changed.right;
   Letterbox box = Box();
   const int s = box.scale;
@@ -243,11 +259,20 @@ void SdlHost::Present(Clock::time_point now) {
       std::memcpy(row + left * s, first + left * s, size_t(maxX - left + 1) * size_t(s) * 4);
     }
   }
+  if (notice) DrawNotice(surface, colour);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-  } else {
-    SDL_Rect r{box.left + left * s, box.top + top * s, (right - left + 1) * s, (bottom - top + 1) * s};
-    SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    return;
   }
+  SDL_Rect rects[2];
+  int n = 0;
+  if (!changed.Empty()) {
+    rects[n++] = {box.left + left * s, box.top + top * s, (right - left + 1) * s, (bottom - top + 1) * s};
+  }
+  if (notice) {
+    const Notice::Place p = notice_.Where(box, surface->w, surface->h);
+    rects[n++] = {p.left, p.top, p.width, p.height};
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects, n);
 }

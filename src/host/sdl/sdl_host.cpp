@@ -266,6 +266,7 @@ void SdlHost::Deliver(const InputEvent& e) {
 void SdlHost::AfterInput(PollKind kind) {
   if (!machine_) return;
   session_.AfterInput(*machine_, kind, input_.Polls());
+  while (auto notice = session_.TakeNotice()) Title("Malerik: " + *notice);
   CheckJournal();
 }
 
@@ -319,6 +320,12 @@ void SdlHost::BeforePoll(PollKind kind) {
   }
   auto now = Clock::now();
   session_.FlushIfDue(now);
+  // A notice that has run its time: what it covered is drawn again.
+  if (notice_.Expired(now)) {
+    forceShow_ = true;
+    pacing_.dirty = true;
+    pacing_.lastShow = {};
+  }
   if (titleUntil_ != Clock::time_point{} && now > titleUntil_) {
     SDL_SetWindowTitle(window_, baseTitle_.c_str());
     titleUntil_ = {};
@@ -349,7 +356,7 @@ void SdlHost::BeforePoll(PollKind kind) {
 }
 
 void SdlHost::EndReplay() {
-  if (auto notice = session_.TakeResumedNotice()) Title("Malerik: " + *notice);
+  while (auto notice = session_.TakeNotice()) Title("Malerik: " + *notice);
   // What the window system sent meanwhile is not this session's input; the system's pointer
   // goes where the program's now is.
   SDL_PumpEvents();

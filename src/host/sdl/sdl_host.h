@@ -10,6 +10,7 @@
 
 #include "host/display/frames.h"
 #include "host/display/letterbox.h"
+#include "host/display/notice.h"
 #include "host/display/pacing.h"
 #include "host/input/input_scheduler.h"
 #include "host/sdl/window_host.h"
@@ -17,6 +18,7 @@
 #include "host/session/session.h"
 
 struct SDL_Window;
+struct SDL_Surface;
 union SDL_Event;
 class XClipboard;
 
@@ -47,6 +49,7 @@ class SdlHost : public WindowHost {
   void Snapshot();
   void PresentIfDue(bool atPoll, Clock::time_point now);
   void Present(Clock::time_point now);
+  void DrawNotice(SDL_Surface* surface, const uint32_t* colour);
   void ToggleFullscreen();
   Letterbox Box() const;
   void Screenshot();
@@ -71,6 +74,7 @@ class SdlHost : public WindowHost {
 
   InputScheduler input_;
   Clock::time_point titleUntil_{};
+  Notice notice_;  // the title's words over the picture, for a full screen hides the title
   Clock::time_point lastPump_{};
   std::string baseTitle_ = "Malerik";
   Session& session_;

@@ -89,13 +89,14 @@ bool Session::Replay(Machine& m, Host::PollKind kind, long long poll) {
   // offered, and goes at the next start.
   files_.journal.Line(journals::kResumedMark);
   files_.journal.Flush();
-  resumedNotice_ = resumedText_;
+  notices_.push_back(resumedText_);
   return false;
 }
 
-std::optional<std::string> Session::TakeResumedNotice() {
-  std::optional<std::string> n = std::move(resumedNotice_);
-  resumedNotice_.reset();
+std::optional<std::string> Session::TakeNotice() {
+  if (notices_.empty()) return std::nullopt;
+  std::string n = std::move(notices_.front());
+  notices_.pop_front();
   return n;
 }
 
@@ -108,6 +109,8 @@ void Session::AfterInput(Machine& m, Host::PollKind kind, long long poll) {
   const long before = picture_.Changes();
   std::vector<HostAction> done = picture_.AtPoll(kind, m);
   for (const HostAction& a : done) files_.Action(poll, a);
+  if (picture_.TakeNothingToUndo()) notices_.push_back("der er intet at fortryde");
+  if (picture_.TakeNothingToRedo()) notices_.push_back("der er intet at gentage");
   if (picture_.Changes() == before) return;
   if (!drawnMarked_) {
     drawnMarked_ = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -83,9 +84,10 @@ class Session {
   const ScriptFile& Journal() const { return files_.journal; }
   // Whether an earlier session with a drawing was there to resume when this one began.
   bool CouldResume() const { return couldResume_; }
-  // Once, when the replay of a resumed session has ended: the words that say which session
-  // came back ("sessionen fra 25.12.2026 kl. 15.20 er genoptaget").
-  std::optional<std::string> TakeResumedNotice();
+  // What the person should be told, in Danish, one notice at a time: which session came back
+  // once its replay has ended ("sessionen fra 25.12.2026 kl. 15.20 er genoptaget"), an undo or
+  // a redo with nothing to take back or bring again.
+  std::optional<std::string> TakeNotice();
 
  private:
   PictureHistory picture_;
@@ -97,6 +99,6 @@ class Session {
   bool drawnMarked_ = false;
   bool journalWarned_ = false;
   bool couldResume_ = false;
-  std::optional<std::string> resumedNotice_;
+  std::deque<std::string> notices_;
   std::string resumedText_;
 };

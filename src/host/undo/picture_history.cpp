@@ -37,10 +37,10 @@ std::vector<HostAction> PictureHistory::AtPoll(Host::PollKind kind, Machine& m) 
     waiting_.pop_front();
     switch (a.kind) {
       case HostAction::Kind::Undo:
-        history_.Undo(m.graphics);
+        if (!history_.Undo(m.graphics)) nothingToUndo_ = true;
         break;
       case HostAction::Kind::Redo:
-        history_.Redo(m.graphics);
+        if (!history_.Redo(m.graphics)) nothingToRedo_ = true;
         break;
       case HostAction::Kind::Open:
         PaintCanvas(m.graphics, a.canvas);

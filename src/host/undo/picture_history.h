@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/undo/host_action.h"
@@ -37,6 +38,9 @@ class PictureHistory : public HostActions {
   long Changes() const { return changes_; }
 
   const UndoHistory& Steps() const { return history_; }
+  // Undo or redo asked for with nothing to take back or bring again, since the last call.
+  bool TakeNothingToUndo() { return std::exchange(nothingToUndo_, false); }
+  bool TakeNothingToRedo() { return std::exchange(nothingToRedo_, false); }
   // At the end of a run: the last change counts too.
   void Finish(Machine& m);
 
@@ -51,4 +55,5 @@ class PictureHistory : public HostActions {
   long commits_ = 0;
   long wholeReads_ = 0;
   long changes_ = 0;
+  bool nothingToUndo_ = false, nothingToRedo_ = false;
 };

@@ -114,6 +114,7 @@
       window.malerikReady = true;
     },
     store: function () { store(); },
+    notice: function (ptr) { status(UTF8ToString(ptr)); },
     ended: function (code) {
       running = false;
       enable(false);

@@ -53,6 +53,8 @@ EM_JS(void, web_measure, (), { Module.malerikPage.measure(); });
 
 EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
+EM_JS(void, web_notice, (const char* text), { Module.malerikPage.notice(text); });
+
 WebHost::WebHost(Session& session) : session_(session) {
   instance_ = this;
   pacing_.frameInterval = std::chrono::milliseconds(16);  // a page cannot ask the display
@@ -141,6 +143,10 @@ void WebHost::BeforePoll(PollKind kind) {
   }
   for (const InputEvent& e : input_.Poll(kind)) Deliver(e);
   session_.AfterInput(*machine_, kind, input_.Polls());
+  while (auto notice = session_.TakeNotice()) {
+    const std::string text = "Malerik: " + *notice;
+    web_notice(text.c_str());
+  }
   if (TakeFilesChanged()) web_store();
   PresentIfDue(true);
 

@@ -22,6 +22,18 @@ bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, 
   return ok;
 }
 
+PngRead ReadPngTopLeft(const std::vector<uint8_t>& /*bytes*/, const std::string& name, int /*maxWidth*/,
+                       int /*maxHeight*/, RgbImage& /*kept*/, int& /*fullWidth*/, int& /*fullHeight*/,
+                       std::string& error) {
+  error = name + ": the page opens PNG pictures through its own upload";
+  return PngRead::NotPng;
+}
+
+PngRead ReadPngTopLeft(const std::string& path, int maxWidth, int maxHeight, RgbImage& kept, int& fullWidth,
+                       int& fullHeight, std::string& error) {
+  return ReadPngTopLeft({}, path, maxWidth, maxHeight, kept, fullWidth, fullHeight, error);
+}
+
 bool ReadPngRgb(const std::vector<uint8_t>& /*bytes*/, const std::string& name, RgbImage& /*image*/,
                 std::string& error) {
   error = name + ": the page opens PNG pictures through its own upload";

@@ -424,11 +424,48 @@ TEST_F(Window, ARecordingReplaysToTheSessionsEnd) {
     const RunResult replay = RunScriptFile(dir / "rec.txt");
     EXPECT_EQ(replay.exitCode, way.status);
     const int ay = way.status == 255 ? 300 : kRowY;
-    EXPECT_EQ(FirstDifference(replay.screen, last, 640,
-                              [&](int sx, int sy) { return std::abs(sx - px) <= 16 && std::abs(sy - ay) <= 16; }),
-              "")
+    EXPECT_EQ(
+        FirstDifference(replay.screen, last, 640,
+                        [&](int sx, int sy) { return std::abs(sx - px) <= 16 && std::abs(sy - ay) <= 16; }),
+        "")
         << "the window: " << KeepPng(dir / "last.png", last);
   }
+}
+
+// In full screen, where no title shows, what the title says stands in the black band above
+// the picture for a few seconds, and goes again; the picture itself never holds it.
+TEST_F(Window, ANoticeShowsInFullScreen) {
+  x.reset();
+  Serve("1920x1080x24", true);
+  Start({"--fullscreen"});
+  std::string id = WindowId();
+  ASSERT_FALSE(id.empty());
+  std::this_thread::sleep_for(1s);
+  Measure(id);
+  ASSERT_GT(top, 30) << "a band above the picture";
+  x->Run("xdotool mousemove " + At(300, 340) + " mousedown 1 sleep 0.1 mouseup 1 sleep 0.8");
+  auto band = [&](const std::string& name) {
+    fs::path xwd = dir / (name + ".xwd");
+    x->Run("xwd -root -silent -out " + xwd.string());
+    // The band as palette indices: the top rows of the X screen, 640 pixels wide at a time.
+    int white = 0;
+    for (int strip = 0; strip * 640 + 640 <= 1920; ++strip) {
+      std::vector<uint8_t> px = WindowPixels(xwd, strip * 640, 0, 1);
+      for (int y = 0; y < top && y < 480; ++y) {
+        for (int sx = 0; sx < 640; ++sx)
+          white += px.size() == 640u * 480u && px[size_t(y) * 640 + size_t(sx)] == 15;
+      }
+    }
+    return white;
+  };
+  EXPECT_EQ(band("before"), 0);
+  x->Run("xdotool key --window " + id + " ctrl+z sleep 0.5");  // nothing to undo: it says so
+  EXPECT_GT(band("shown"), 100) << "the notice's letters";
+  EXPECT_NE(x->Read("xdotool getwindowname " + id).find("der er intet at fortryde"), std::string::npos);
+  std::this_thread::sleep_for(4500ms);
+  EXPECT_EQ(band("gone"), 0);
+  x->Run("xdotool mousemove " + At(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
+  EXPECT_EQ(Exit(), 0);
 }
 
 }  // namespace
