@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/picture_format.h"
 #include "harness.h"
 #include "host/pictures/png_image.h"
 #include "platform/palette.h"
@@ -21,10 +22,14 @@ struct Ran {
 };
 
 // Runs malerik with the arguments (a shell word list) in dir, standard input from stdinText.
-Ran Malerik(const std::string& args, const fs::path& dir, const std::string& stdinText = "") {
+// The environment's KEY=VALUE pairs are added.
+Ran Malerik(const std::string& args, const fs::path& dir, const std::string& stdinText = "",
+            const std::vector<std::string>& env = {}) {
   std::ofstream(dir / "stdin.txt", std::ios::binary) << stdinText;
-  std::string cmd = "cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR + "/malerik' " + args +
-                    " <stdin.txt >stdout.txt 2>stderr.txt";
+  std::string vars;
+  for (const std::string& e : env) vars += "'" + e + "' ";
+  std::string cmd = "cd '" + dir.string() + "' && env " + vars + "'" + MALERIK_BUILD_DIR + "/malerik' " +
+                    args + " <stdin.txt >stdout.txt 2>stderr.txt";
   int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadText(dir / "stdout.txt"), ReadText(dir / "stderr.txt")};
 }
@@ -209,6 +214,77 @@ TEST(CommandLine, APictureNamedOnTheCommandLine) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find(bad), std::string::npos) << r.err;
   }
+}
+
+// Where pictures go: C: is the folder of a .tgn named on the command line, so that "(Gem)"
+// under its name replaces it; from the desktop's menu C: is the pictures folder and the
+// printer's file lives with the session's other files; never the folder it was started in.
+TEST(CommandLine, PicturesGoWherePeopleExpect) {
+  fs::path dir = TempDir();
+  const fs::path start = dir / "start", home = dir, pictures = dir / "Billeder";
+  fs::create_directories(start);
+  fs::create_directories(pictures);
+  WriteBytes(pictures / "hus.tgn", std::vector<uint8_t>(kPictureBytes, 0));
+  const std::string saved = Save(PastTitle() + "wait 30\n" + Click(300, 300), "hus") + "wait 20\n";
+  std::ofstream(start / "save.txt") << saved;
+  std::ofstream(start / "print.txt") << QuickPrint(PastTitle() + "wait 30\n" + Item(at::main_line::kExtra));
+  fs::create_directories(home / ".config");
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/Billeder\"\n";
+  const std::vector<std::string> env = {"HOME=" + home.string(),
+                                        "XDG_STATE_HOME=" + (home / "state").string(),
+                                        "XDG_CONFIG_HOME=" + (home / ".config").string()};
+  Ran opened = Malerik("--headless --script save.txt " + (pictures / "hus.tgn").string(), start, "", env);
+  EXPECT_EQ(opened.status, 3) << opened.err;
+  auto hus = DecodePicture(ReadBytes(pictures / "hus.tgn"));
+  EXPECT_EQ(hus[size_t(300 - 37) * kPictureWidth + (300 - 7)], 4) << "the very file, saved over";
+  EXPECT_FALSE(fs::exists(start / "hus.tgn"));
+
+  // From the desktop's menu, started from a folder of no use: C: is the pictures folder.
+  fs::remove(pictures / "hus.tgn");
+  Ran desktop = Malerik("--headless --script save.txt --desktop", start, "", env);
+  EXPECT_EQ(desktop.status, 3) << desktop.err;
+  Ran printed = Malerik("--headless --script print.txt --desktop", start, "", env);
+  EXPECT_EQ(printed.status, 3) << printed.err;
+  EXPECT_TRUE(fs::exists(pictures / "hus.tgn"));
+  EXPECT_TRUE(fs::exists(home / "state" / "malerik" / "lpt1.txt")) << "the printer's file with the journals";
+  for (const auto& e : fs::directory_iterator(start)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "save.txt" || n == "print.txt" || n == "stdin.txt" || n == "stdout.txt" ||
+                n == "stderr.txt")
+        << n;
+  }
+
+  // A name "(Gem)" cannot give keeps the folder it was started in, and says so.
+  WriteBytes(dir / "et langt navn.tgn", std::vector<uint8_t>(kPictureBytes, 0));
+  Ran longName =
+      Malerik("--headless --script save.txt '" + (dir / "et langt navn.tgn").string() + "'", start, "", env);
+  EXPECT_NE(longName.err.find("has no name (Gem) can give it"), std::string::npos) << longName.err;
+  EXPECT_TRUE(fs::exists(start / "hus.tgn"));
+}
+
+// What is neither a PNG nor a picture is refused, with what it is: the Canvas stays empty.
+TEST(CommandLine, WhatIsNoPictureIsRefused) {
+  fs::path dir = TempDir();
+  std::ofstream(dir / "README.md") << "# Malerik\nA paint program.\n";
+  std::vector<uint8_t> noise(1000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 37);
+  WriteBytes(dir / "fake.tgn", noise);
+  Ran readme =
+      Malerik("--headless --script - README.md", dir, PastTitle() + "wait 50\ndump d.bin\n" + Item(20));
+  EXPECT_EQ(readme.status, 0);
+  EXPECT_NE(readme.err.find("README.md is neither a PNG nor a Malerik picture"), std::string::npos)
+      << readme.err;
+  RunResult shown;
+  shown.screen = ReadBytes(dir / "d.bin");
+  ASSERT_EQ(shown.screen.size(), 640u * 480u);
+  EXPECT_EQ(CanvasCount(shown, 0), 626 * 421);
+  const int rc = std::system(
+      ("cd '" + dir.string() + "' && '" + MALERIK_BUILD_DIR + "/malerik-convert' fake.tgn x.png 2>err.txt")
+          .c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
+  EXPECT_NE(ReadText(dir / "err.txt").find("fake.tgn is no Malerik picture"), std::string::npos)
+      << ReadText(dir / "err.txt");
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
 // Every print also makes a page: a PNG of the printed Canvas, numbered on; a command it is

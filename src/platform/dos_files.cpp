@@ -53,6 +53,14 @@ int ErrnoToDos(int e, bool writing) {
 
 }  // namespace
 
+bool IsTypedPictureName(const std::string& name) {
+  if (name.empty() || name.size() > 8 || IsDosDeviceName(name)) return false;
+  for (unsigned char c : name) {
+    if (BadNameChar(c) || c == '.' || c == '\\' || c == '/') return false;
+  }
+  return true;
+}
+
 bool IsDosDeviceName(const std::string& base) {
   static const char* const devices[] = {"CON",  "PRN",  "AUX",  "NUL",  "LPT1", "LPT2",
                                         "LPT3", "COM1", "COM2", "COM3", "COM4", "CLOCK$"};

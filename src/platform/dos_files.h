@@ -42,6 +42,10 @@ unsigned NewFileMode();
 int BeginReplacement(const fs::path& target, fs::path& temp);
 int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, unsigned newMode);
 
+// Whether a name (code page 865) is one the program's file name entry can give: one to eight
+// characters DOS takes in a name, no dot, and no device's.
+bool IsTypedPictureName(const std::string& name);
+
 // Whether a name's base (what stands before its dot) is one DOS keeps for a device: CON,
 // PRN, AUX, NUL, LPT1 to LPT3, COM1 to COM4, CLOCK$, in any case.
 bool IsDosDeviceName(const std::string& base);

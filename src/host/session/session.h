@@ -88,6 +88,8 @@ class Session {
   // once its replay has ended ("sessionen fra 25.12.2026 kl. 15.20 er genoptaget"), an undo or
   // a redo with nothing to take back or bring again.
   std::optional<std::string> TakeNotice();
+  // A notice of the host's own, told the same way.
+  void Tell(std::string notice) { notices_.push_back(std::move(notice)); }
 
  private:
   PictureHistory picture_;

@@ -22,7 +22,10 @@
 #include "host/session/session.h"
 #include "host/start/data_dir.h"
 #include "host/start/window_loader.h"
+#include "host/user_files/new_file.h"
 #include "host/user_files/user_dirs.h"
+#include "platform/codepage.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
@@ -104,6 +107,15 @@ int ListSessions(const fs::path& dir) {
   return 0;
 }
 
+// Whether "(Gem)" can save a picture under the name it has: a .tgn whose name the program's
+// file name entry can give.
+bool SavedUnderItsName(const fs::path& picture) {
+  std::string ext = picture.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const auto name = Utf8ToCp865(picture.stem().string());
+  return ext == ".tgn" && name && IsTypedPictureName(*name);
+}
+
 }  // namespace
 
 int StartMalerik(const StartOptions& o) {
@@ -150,12 +162,14 @@ int StartMalerik(const StartOptions& o) {
     window = h.get();
     host = std::move(h);
   }
+  bool opened = false;
   if (!o.picture.empty()) {
     // Shown after the title screen, as if loaded by "(Hent)".
     HostAction open{HostAction::Kind::Open, {}, o.picture};
     std::string error;
     if (ReadPictureFile(o.picture, open.canvas, error)) {
       picture->Request(std::move(open));
+      opened = true;
     } else {
       std::cerr << "malerik: " << error << "; starting with an empty Canvas\n";
     }
@@ -163,10 +177,42 @@ int StartMalerik(const StartOptions& o) {
 
   Machine machine(*host);
   machine.dos.MapDrive('D', FindDataDir());
+  // C: is where people expect their pictures: the folder of the picture named (so that a
+  // save under its name replaces that very file), or from the desktop's menu the pictures
+  // folder; else the working directory. --drive C= says otherwise.
+  bool driveC = false;
+  for (const std::string& d : o.drives)
+    driveC = driveC || std::toupper(static_cast<unsigned char>(d[0])) == 'C';
+  if (!driveC) {
+    fs::path c;
+    if (opened && SavedUnderItsName(o.picture)) {
+      c = fs::absolute(o.picture).parent_path();
+    } else if (o.desktop) {
+      c = PicturesDirectory();
+      std::error_code ec;
+      fs::create_directories(c, ec);
+    }
+    if (!c.empty()) machine.dos.MapDrive('C', c);
+    if (opened && !SavedUnderItsName(o.picture)) {
+      const fs::path folder = c.empty() ? fs::current_path() : c;
+      std::cerr << "malerik: " << o.picture
+                << " has no name (Gem) can give it (up to eight letters and .tgn); "
+                << "(Gem) saves in " << folder.string() << "\n";
+      session.Tell(fs::path(o.picture).filename().string() +
+                   " kan ikke gemmes under sit navn; (Gem) gemmer i " + folder.string());
+    }
+  }
   for (const std::string& d : o.drives) {
     machine.dos.MapDrive(char(std::toupper(static_cast<unsigned char>(d[0]))), fs::absolute(d.substr(2)));
   }
-  if (!o.printer.empty()) machine.dos.SetPrinterPath(fs::absolute(o.printer));
+  if (!o.printer.empty()) {
+    machine.dos.SetPrinterPath(fs::absolute(o.printer));
+  } else if (o.desktop) {
+    // Not in whatever folder the desktop started the program in: with its other files.
+    std::string error;
+    if (MakePrivateDirectory(StateDirectory(), error))
+      machine.dos.SetPrinterPath(StateDirectory() / "lpt1.txt");
+  }
   PageOptions pages = o.pages;
   if (pages.dir.empty() && o.desktop) pages.dir = (PicturesDirectory() / "Malerik-udskrifter").string();
   if (!pages.command.empty() && pages.dir.empty()) {

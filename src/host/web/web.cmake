@@ -65,8 +65,8 @@ foreach(f index.html manifest.webmanifest)
   list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/${f})
 endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon.svg
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/desktop/malerik.svg ${CMAKE_BINARY_DIR}/icon.svg
-  DEPENDS data/desktop/malerik.svg VERBATIM)
+  COMMAND ${ICONGEN} svg ${CMAKE_BINARY_DIR}/icon.svg
+  DEPENDS ${ICONGEN} VERBATIM)
 list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/icon.svg)
 add_custom_target(malerik_page ALL DEPENDS ${PAGE_FILES})
 add_custom_command(TARGET malerik POST_BUILD
