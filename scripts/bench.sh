@@ -15,7 +15,7 @@ done
 quick=()
 min_time=0.2
 if [ "${1:-}" = "--quick" ]; then quick=(--quick); min_time=0.01; fi
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALERIK_TESTS=OFF -DMALERIK_BENCH=ON \
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMALERIK_TESTS=OFF -DMALERIK_BENCH=ON -DMALERIK_HARDENING=ON \
   -DMALERIK_WERROR=ON >/dev/null
 cmake --build build-bench
 echo "== primitives"

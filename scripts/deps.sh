@@ -8,10 +8,15 @@ program_only=0
 web_only=0
 [ "${1:-}" = "--program" ] && program_only=1
 [ "${1:-}" = "--web" ] && program_only=1 && web_only=1
-packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev googletest libgtest-dev
-          clang clang-format clang-tidy lintian appstream desktop-file-utils mandoc dpkg-dev
-          hershey-fonts-data console-data time xvfb xdotool xclip x11-apps x11-utils openbox libx11-dev libgif-dev python3-xlib
-          libbenchmark-dev)
+# Building and running the program: the compilers, its libraries and the data its fonts are
+# made from.
+packages=(cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgif-dev libx11-dev
+          hershey-fonts-data console-data)
+# Testing, linting and packaging it besides.
+if ((!program_only)); then
+  packages+=(googletest libgtest-dev clang clang-format clang-tidy lintian appstream desktop-file-utils mandoc
+             man-db dpkg-dev time xvfb xdotool xclip x11-apps x11-utils openbox python3-xlib libbenchmark-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh --program
-cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMALERIK_TESTS=OFF >/dev/null
+cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMALERIK_TESTS=OFF -DMALERIK_HARDENING=ON >/dev/null
 cmake --build build-deb
 (cd build-deb && cpack -G DEB >/dev/null)
 deb=$(ls build-deb/malerik_*.deb)

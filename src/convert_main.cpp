@@ -43,9 +43,9 @@ const char kUsage[] =
     "A SESSION (a recording of malerik --record, or a journal) replays headless into a\n"
     "time-lapse of its Canvas: an animated GIF in the 16 colours, a frame whenever the\n"
     "picture has changed, spread over about N seconds whatever the session's length, the\n"
-    "last frame held; or numbered PNG frames at N a second, for a video tool. C: holds\n"
-    "copies of the .tgn pictures in the working directory; what the replay saves is thrown\n"
-    "away.\n"
+    "last frame held; or numbered PNG frames at N a second, for a video tool. C: is the\n"
+    "working directory, read in place; the session may open only the pictures kept beside\n"
+    "it, and what it saves or prints goes nowhere.\n"
     "\n"
     "  --seconds N     how long the time-lapse takes, about (default 10)\n"
     "  --fps N         frames a second at most, 1 to 50 (default 10)\n"
@@ -163,7 +163,16 @@ int Main(int argc, char** argv) {
   app.add_option("OUTPUT", out);
   if (int code = Parse(app, argc, argv)) return code;
   if (help) return Answer(app, kUsage);
-  if (version) return Answer(app, "malerik-convert " MALERIK_VERSION "\n");
+  if (version) {
+    return Answer(app,
+                  "malerik-convert " MALERIK_VERSION
+                  "\nCopyright (C) 2026 the Malerik team. The code is under the MIT licence; the program\n"
+                  "holds a font converted from Debian's code page 865 console font, which is under the\n"
+                  "GNU GPL version 2, so the program as a whole is distributed under the GPL version 2.\n"
+                  "It reads the stroked fonts made from the Hershey Fonts of Dr. A. V. Hershey (U. S.\n"
+                  "National Bureau of Standards), in a format originally created by James Hurt.\n"
+                  "There is NO WARRANTY. See /usr/share/doc/malerik/copyright.\n");
+  }
   const bool lapse = !frames.empty() || EndsWith(out, ".gif");
   if (!frames.empty() && !out.empty()) return Usage("--frames takes the place of the OUTPUT");
   if (lapse) {

@@ -7,6 +7,7 @@
 
 #include "host/start/command_line.h"
 #include "host/start/start.h"
+#include "host/user_files/printed_pages.h"
 
 namespace {
 
@@ -17,16 +18,20 @@ const char kUsage[] =
     "  --scale N           window scale, a whole number (default: the largest that fits)\n"
     "  --fullscreen        start full screen; Alt+Enter switches between window and full screen\n"
     "  --drive X=DIR       map DOS drive X: to the host directory DIR (may be repeated);\n"
-    "                      C: is the working directory, D: the data directory\n"
-    "  --printer PATH      file that receives what the program prints on LPT1\n"
-    "                      (default: lpt1.txt in the working directory, appended to)\n"
+    "                      C: is the folder of the .tgn PICTURE named, else with --desktop\n"
+    "                      the pictures directory, else the working directory; D: the data\n"
+    "                      directory\n"
+    "  --printer PATH      file that receives what the program prints on LPT1 (default:\n"
+    "                      lpt1.txt in the working directory, with --desktop in the state\n"
+    "                      directory; appended to)\n"
     "  --print-pages DIR   every print also writes the printed Canvas as DIR/udskrift-NNN.png\n"
-    "  --print-command CMD every printed page is handed to CMD (words, no shell), e.g. lp;\n"
+    "  --print-command CMD every printed page is handed to CMD, e.g. lp; CMD is split into\n"
+    "                      words as a shell would (quotes, $HOME) but no shell runs it;\n"
     "                      without --print-pages the pages are kept in the state directory\n"
     "  --print-timeout S   a print command still running after S seconds (default 30) is\n"
     "                      ended and counts as a printer fault\n"
-    "  --desktop           as from the desktop's menu: printed pages go to the pictures\n"
-    "                      directory's Malerik-udskrifter\n"
+    "  --desktop           as from the desktop's menu: C: is the pictures directory, printed\n"
+    "                      pages go to its Malerik-udskrifter\n"
     "  --headless --script FILE\n"
     "                      no window; all input from the event script FILE (- reads stdin)\n"
     "  --record FILE       with a window: write the session's input as an event script\n"
@@ -38,9 +43,11 @@ const char kUsage[] =
     "  --                  what follows is the PICTURE, even when it starts with -\n"
     "\n"
     "PICTURE, a .tgn or a PNG, is shown on the Canvas after the title screen. In the window,\n"
-    "Ctrl+Z undoes the last change of the picture, Ctrl+Y (or Ctrl+Shift+Z) redoes it, and\n"
-    "Print Screen saves the screen as a PNG in the pictures directory. Every session is kept\n"
-    "as a journal in $XDG_STATE_HOME/malerik (~/.local/state/malerik).\n"
+    "Ctrl+Z undoes the last change of the picture, Ctrl+Y (or Ctrl+Shift+Z) redoes it,\n"
+    "Ctrl+Shift+C copies the Canvas to the clipboard and Ctrl+Shift+V pastes a picture from\n"
+    "it, and Print Screen saves the screen as a PNG in the pictures directory. Every session\n"
+    "is kept as a journal in $XDG_STATE_HOME/malerik (~/.local/state/malerik): the newest ten\n"
+    "whose drawing was not saved stay until they are resumed.\n"
     "\n"
     "Exit status: 0 after (Slut) or closing the window, 1 when graphics fail to start,\n"
     "255 after Ctrl-Break (Ctrl+Pause or Ctrl+Alt+B), 2 for a usage or script error,\n"
@@ -50,8 +57,11 @@ const char kVersion[] =
     "malerik " MALERIK_VERSION
     "\n"
     "Copyright (C) 2026 the Malerik team. The code is under the MIT licence; the program holds\n"
-    "the code page 865 console font, which is under the GPL-2+, so the program as a whole is\n"
-    "distributed under the GPL-2+. There is NO WARRANTY. See /usr/share/doc/malerik/copyright.\n";
+    "a font converted from Debian's code page 865 console font, which is under the GNU GPL\n"
+    "version 2, so the program as a whole is distributed under the GPL version 2. Its stroked\n"
+    "fonts are the Hershey Fonts, originally created by Dr. A. V. Hershey at the U. S. National\n"
+    "Bureau of Standards, in a format originally created by James Hurt, Cognition, Inc.\n"
+    "There is NO WARRANTY. See /usr/share/doc/malerik/copyright.\n";
 
 }  // namespace
 
@@ -69,7 +79,14 @@ int Main(int argc, char** argv) {
   app.add_option("--drive", o.drives)->check(DriveMapping())->allow_extra_args(false);
   app.add_option("--printer", o.printer)->check(NotEmpty("a path"));
   app.add_option("--print-pages", o.pages.dir)->check(NotEmpty("a directory"));
-  app.add_option("--print-command", o.pages.command)->check(NotEmpty("a command"));
+  app.add_option("--print-command", o.pages.command)
+      ->check(CLI::Validator(
+          [](std::string& v) -> std::string {
+            std::vector<std::string> words;
+            std::string error;
+            return SplitCommand(v, words, error) ? "" : error.substr(error.find("' ") + 2);
+          },
+          "CMD"));
   app.add_option("--print-timeout", o.pages.timeoutSeconds)->check(WholeNumber(1, 86400));
   Flag(app, "--desktop", o.desktop);
   Flag(app, "--headless", o.headless);

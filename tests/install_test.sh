@@ -20,7 +20,10 @@ build() {
     fail "$dir: the build warns"
   fi
 }
-build release cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+# (A packager's own hardening flags, among them a _FORTIFY_SOURCE of its own choice: the
+# project's are added only where those lack them.)
+build release env CXXFLAGS="-g -O2 -D_FORTIFY_SOURCE=3 -fstack-protector-strong" \
+  cmake -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DMALERIK_HARDENING=ON
 if command -v clang++ >/dev/null; then
   build clang env CC=clang CXX=clang++ cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
 elif [ -n "${CI:-}" ]; then
@@ -35,7 +38,7 @@ for f in bin/malerik bin/malerik-convert share/malerik/grafik/VGA.DRV share/male
          share/malerik/grafik/SMALL.FNT share/malerik/grafik/SANS.FNT share/malerik/grafik/GOTHIC.FNT \
          share/applications/malerik.desktop share/icons/hicolor/scalable/apps/malerik.svg \
          share/icons/hicolor/16x16/apps/malerik.png share/icons/hicolor/256x256/apps/malerik.png \
-         share/mime/packages/malerik.xml share/metainfo/io.github.malerik.Malerik.metainfo.xml \
+         share/mime/packages/malerik.xml share/metainfo/io.github.malerik.malerik.metainfo.xml \
          share/doc/malerik/copyright share/doc/malerik/changelog.gz share/doc/malerik/NEWS.md \
          share/doc/malerik/README.md share/doc/malerik/docs/screenshot.png share/doc/malerik/docs/QUIRKS.md \
          share/man/man1/malerik.1.gz share/man/man1/malerik-convert.1.gz; do
@@ -53,6 +56,13 @@ if command -v mandoc >/dev/null; then
   for page in malerik malerik-convert; do
     out=$(zcat "$prefix/usr/share/man/man1/$page.1.gz" | mandoc -Tlint 2>&1 || true)
     [ -z "$out" ] || fail "mandoc -Tlint $page.1: $out"
+  done
+fi
+# And as man shows them in a terminal of 80 columns: no table wider than that.
+if command -v man >/dev/null; then
+  for page in malerik malerik-convert; do
+    out=$(MANWIDTH=80 man -l "$prefix/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null || true)
+    [ -z "$out" ] || fail "man $page at 80 columns: $out"
   done
 fi
 # Without its data the title screen could not be drawn and the status would be 1; with it,
@@ -84,7 +94,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
     TMPDIR="$work/tmp" lintian --fail-on error,warning --suppress-tags no-manual-page "$deb" || fail "lintian: see above"
   fi
   if command -v appstreamcli >/dev/null; then
-    appstreamcli validate --no-net "$prefix/usr/share/metainfo/io.github.malerik.Malerik.metainfo.xml" >/dev/null ||
+    appstreamcli validate --no-net "$prefix/usr/share/metainfo/io.github.malerik.malerik.metainfo.xml" >/dev/null ||
       fail "appstreamcli rejects the metainfo"
   fi
   if command -v desktop-file-validate >/dev/null; then

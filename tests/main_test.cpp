@@ -319,6 +319,19 @@ TEST(CommandLine, PrintedPages) {
   std::error_code ec;
   EXPECT_EQ(fs::file_size(dir / "lpt1.txt", ec), 2u * 263546u) << "the raw stream as before";
 
+  // The command's words as a shell splits them, without a shell to run them.
+  fs::create_directories(dir / "kopier med mellemrum");
+  Ran quoted =
+      Malerik("--headless --script - --print-pages sider --print-command \"cp -t 'kopier med mellemrum'\"",
+              dir, print + "wait 20\n");
+  EXPECT_EQ(quoted.status, 3) << quoted.err;
+  EXPECT_FALSE(fs::is_empty(dir / "kopier med mellemrum")) << quoted.err;
+  for (const char* bad : {"'lp | rm x'", "'lp $(rm x)'", "\"lp 'half\""}) {
+    Ran refused = Malerik(std::string("--headless --script - --print-command ") + bad, dir, "");
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_NE(refused.err.find("--print-command"), std::string::npos) << refused.err;
+  }
+
   Ran failed = Malerik("--headless --script - --print-pages sider --print-command false", dir,
                        print + "wait 20\ndump d.bin\n");
   auto d = ReadBytes(dir / "d.bin");

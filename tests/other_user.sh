@@ -19,7 +19,7 @@ install -d -o "$user" "$home/src"
 tar -C "$src" --exclude=./.git --exclude='./build*' -c . | runuser -u "$user" -- tar -x -C "$home/src"
 [ -d build-web ] && tar -C "$src" -c build-web | runuser -u "$user" -- tar -x -C "$home/src"
 runuser -u "$user" -- bash -c "cd ~/src && cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMALERIK_WERROR=ON >/dev/null && cmake --build build >/dev/null"
+  -DMALERIK_WERROR=ON -DMALERIK_HARDENING=ON >/dev/null && cmake --build build >/dev/null"
 before=$(find /tmp -maxdepth 1 -user "$user" | sort)
 ctest --test-dir build --output-on-failure -j "$(nproc)" >build/beside.log 2>&1 &
 beside=$!

@@ -5,6 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <wordexp.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -64,9 +67,12 @@ class PageCommands {
     (void)page;
     Fail("a page starts no programs");
 #else
-    std::istringstream words(command);
     std::vector<std::string> argv;
-    for (std::string w; words >> w;) argv.push_back(w);
+    std::string why;
+    if (!SplitCommand(command, argv, why)) {
+      Fail(why);
+      return;
+    }
     if (argv.empty()) return;
     argv.push_back(page);
     std::vector<char*> args;
@@ -210,6 +216,33 @@ int PrintedPages::operator()() {
 
 void PrintedPages::Finish(bool letRun) {
   commands_->EndAll(std::chrono::seconds(letRun ? options_.timeoutSeconds : 0));
+}
+
+bool SplitCommand(const std::string& command, std::vector<std::string>& words, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  (void)command;
+  words.clear();
+  error = "a page starts no programs";
+  return false;
+#else
+  wordexp_t w{};
+  const int rc = wordexp(command.c_str(), &w, WRDE_NOCMD);
+  words.clear();
+  if (rc == 0) {
+    for (size_t i = 0; i < w.we_wordc; ++i) words.emplace_back(w.we_wordv[i]);
+    wordfree(&w);
+    if (!words.empty()) return true;
+    error = "the print command '" + command + "' names no program";
+    return false;
+  }
+  if (rc == WRDE_NOSPACE) wordfree(&w);
+  error = "the print command '" + command + "' " +
+          (rc == WRDE_CMDSUB ? "asks for a command substitution, which is never run"
+           : rc == WRDE_BADCHAR ? "holds | & ; < > ( ) { } or a line end unquoted: no shell runs it"
+           : rc == WRDE_SYNTAX ? "has a quote that is not closed"
+                               : "cannot be split into words");
+  return false;
+#endif
 }
 
 std::function<int()> PageHook(const std::shared_ptr<PrintedPages>& pages) {

@@ -6,12 +6,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Machine;
 
 struct PageOptions {
   std::string dir;      // empty: no pages
-  std::string command;  // empty: none; else its words (no shell), and the page's path after them
+  std::string command;  // empty: none; else its words (see SplitCommand), and the page's path after them
   int timeoutSeconds = 30;
   bool privateDir = false;  // the directory is made the user's own (0700) where it is new
   // The print waits for the command, whose failure is then that print's fault: for headless
@@ -43,6 +44,11 @@ class PrintedPages {
   PageOptions options_;
   std::unique_ptr<PageCommands> commands_;
 };
+
+// The words of a print command, split as a shell splits them (quotes, backslashes, $HOME and
+// ~ as a shell gives them) without running one: a command substitution and the characters
+// that would make a pipeline or a redirection are refused. False with a message.
+bool SplitCommand(const std::string& command, std::vector<std::string>& words, std::string& error);
 
 // A hook for DosFiles::SetPageHook that calls pages.
 std::function<int()> PageHook(const std::shared_ptr<PrintedPages>& pages);

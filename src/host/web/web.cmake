@@ -64,6 +64,15 @@ foreach(f index.html manifest.webmanifest)
     DEPENDS ${WEB_DIR}/${f} VERBATIM)
   list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/${f})
 endforeach()
+# The licences and the fonts' acknowledgements go with the page's files, which hold the fonts.
+foreach(pair "LICENSE;LICENSE.txt" "COPYING;COPYING.txt" "docs/copyright;copyright.txt")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${from} ${CMAKE_BINARY_DIR}/${to}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND PAGE_FILES ${CMAKE_BINARY_DIR}/${to})
+endforeach()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icon.svg
   COMMAND ${ICONGEN} svg ${CMAKE_BINARY_DIR}/icon.svg
   DEPENDS ${ICONGEN} VERBATIM)

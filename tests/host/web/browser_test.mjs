@@ -196,6 +196,19 @@ for (const scriptFile of scripts) {
   });
 }
 
+// The page holds the fonts, so its licences and the fonts' acknowledgements go with it: the
+// files beside it, linked from it, kept for offline use too.
+await test('Page.LicencesGoWithIt', async () => {
+  const context = await browser.newContext();
+  const page = await openPage(context);
+  const links = await page.evaluate(() => Array.from(document.querySelectorAll('a[href$=".txt"]')).map((a) => a.href));
+  check(links.length === 3, `links to ${links.join(', ')}`);
+  const texts = await Promise.all(links.map((l) => page.evaluate((u) => fetch(u).then((r) => r.ok ? r.text() : ''), l)));
+  check(texts.some((t) => t.includes('GNU GENERAL PUBLIC LICENSE')), 'no GPL text');
+  check(texts.some((t) => t.includes('A. V. Hershey') && t.includes('James Hurt')), 'no Hershey acknowledgements');
+  await context.close();
+});
+
 await import('./hands_test.mjs');
 await import('./share_test.mjs');
 await finish();
