@@ -174,7 +174,14 @@ void Graphics::Plot(int x, int y) {
 }
 
 void Graphics::ClearDevice() {
-  if (std::find_if(pixels_.begin(), pixels_.end(), [](uint8_t p) { return p != 0; }) != pixels_.end()) {
+  // Eight pixels at a time: already black, nothing is written (and no frame looks again).
+  bool black = true;
+  for (size_t i = 0; i < pixels_.size() && black; i += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, &pixels_[i], 8);
+    black = eight == 0;
+  }
+  if (!black) {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
     for (int y = 0; y < kHeight; ++y) Wrote(y);
   }
@@ -255,8 +262,17 @@ void Graphics::SetFillStyle(uint16_t pattern, uint16_t color) {
 // Bresenham from (x1, y1) to (x2, y2); pixel i of the line is drawn where bit 15 - i mod 16
 // of the pattern is set. Thick lines add the neighbours across the line's main direction.
 void Graphics::StyledLine(int x1, int y1, int x2, int y2) {
-  if (thickness_ == 1 && (y1 == y2 || x1 == x2)) {
+  if (y1 == y2 || x1 == x2) {
     StraightLine(x1, y1, x2, y2);
+    // Thick: the two lines beside it, as the general case plots them (above and below a
+    // line across, left and right of one down; no pixel twice, so XOR gives the same).
+    if (thickness_ == 3) {
+      const bool across = y1 == y2;  // a single point counts as across, too
+      const int ax = across ? 0 : 1;
+      const int ay = across ? 1 : 0;
+      StraightLine(x1 - ax, y1 - ay, x2 - ax, y2 - ay);
+      StraightLine(x1 + ax, y1 + ay, x2 + ax, y2 + ay);
+    }
     return;
   }
   int dx = std::abs(x2 - x1);

@@ -46,6 +46,33 @@ TEST(Graphics, LinesIncludeBothEndsAndFollowStyles) {
             "..........\n");
 }
 
+TEST(Graphics, AThickPointOrStraightLineGrowsAcrossItsDirection) {
+  struct Case {
+    int x1, y1, x2, y2;
+    const char* grid;
+  } cases[] = {
+      {2, 2, 2, 2, "......\n..4...\n..4...\n..4...\n......\n"},
+      {1, 2, 4, 2, "......\n.4444.\n.4444.\n.4444.\n......\n"},
+      {2, 1, 2, 3, "......\n.444..\n.444..\n.444..\n......\n"},
+  };
+  for (const Case& c : cases) {
+    Graphics g = Fresh();
+    g.SetColor(4);
+    g.SetLineStyle(0, 0, 3);
+    g.Line(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Grid(g, 0, 0, 5, 4), c.grid) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+  }
+}
+
+TEST(Graphics, ClearingFindsALoneLitPixelAnywhere) {
+  for (int x : {0, 5, 639}) {
+    Graphics g = Fresh();
+    g.PutPixel(x, 479, 9);
+    g.ClearDevice();
+    EXPECT_EQ(g.GetPixel(x, 479), 0) << "x " << x;
+  }
+}
+
 TEST(Graphics, AnyFigureDrawnTwiceInXorLeavesTheScreenAsItWas) {
   Graphics g = Fresh();
   g.SetFillStyle(8, 5);

@@ -18,9 +18,10 @@ class GiflibWriter : public GifWriter {
       return;
     }
     EGifSetGifVersion(gif_, true);
-    GifColorType colours[16];
+    // The 16 colours, then the transparent one's place (and the rest of a table of 32).
+    GifColorType colours[32]{};
     for (size_t i = 0; i < 16; ++i) colours[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
-    ColorMapObject* map = GifMakeMapObject(16, colours);
+    ColorMapObject* map = GifMakeMapObject(32, colours);
     bool ok = map && EGifPutScreenDesc(gif_, width, height, 4, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     // Loops for ever.
@@ -40,7 +41,7 @@ class GiflibWriter : public GifWriter {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = kGifTransparent;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&

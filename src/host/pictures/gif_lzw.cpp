@@ -1,5 +1,6 @@
-// A GIF89a encoder of our own for 16 colours: the page has no giflib. Codes start 5 bits
-// wide and grow to 12; the table starts again when it is full.
+// A GIF89a encoder of our own for 16 colours and a transparent one (a table of 32): the page
+// has no giflib. Codes start 6 bits wide and grow to 12; the table starts again when it is
+// full.
 #include <array>
 
 #include "host/pictures/gif_writer.h"
@@ -7,7 +8,8 @@
 
 namespace {
 
-constexpr int kMinCodeSize = 4;  // 16 colours
+constexpr int kMinCodeSize = 5;  // 32 colours: the 16, the transparent one, the rest unused
+constexpr int kColours = 1 << kMinCodeSize;
 constexpr int kClear = 1 << kMinCodeSize;
 constexpr int kEnd = kClear + 1;
 constexpr int kMaxCodes = 4096;
@@ -57,19 +59,21 @@ class LzwGifWriter : public GifWriter {
     bytes_.assign(head, head + 6);
     Word(width);
     Word(height);
-    // A global table of 16 colours, 4 bits of colour resolution.
-    bytes_.insert(bytes_.end(), {0xB3, 0, 0});
+    // A global table of 32 colours (the 16, then black where no pixel is), 4 bits of colour
+    // resolution.
+    bytes_.insert(bytes_.end(), {0xB4, 0, 0});
     for (const auto& c : kPalette) bytes_.insert(bytes_.end(), {c.r, c.g, c.b});
+    bytes_.insert(bytes_.end(), size_t(3 * (kColours - 16)), 0);
     const char loop[] = "\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00";
     bytes_.insert(bytes_.end(), loop, loop + sizeof loop - 1);
     Flush();
   }
 
   bool Frame(const uint8_t* pixels, int left, int top, int width, int height, int delay) override {
-    // The control block: left in place afterwards, no transparency.
-    bytes_.insert(bytes_.end(), {0x21, 0xF9, 4, 1 << 2});
+    // The control block: left in place afterwards, kGifTransparent transparent.
+    bytes_.insert(bytes_.end(), {0x21, 0xF9, 4, (1 << 2) | 1});
     Word(delay);
-    bytes_.insert(bytes_.end(), {0, 0});
+    bytes_.insert(bytes_.end(), {kGifTransparent, 0});
     bytes_.push_back(0x2C);
     for (int v : {left, top, width, height}) Word(v);
     bytes_.push_back(0);
@@ -98,7 +102,8 @@ class LzwGifWriter : public GifWriter {
 
   void Compress(const uint8_t* pixels, int left, int top, int width, int height) {
     CodeStream stream(bytes_);
-    // next_[code * 16 + colour]: the code for that string followed by colour, 0 for none.
+    // next_[code * kColours + colour]: the code for that string followed by colour, 0 for
+    // none.
     next_.fill(0);
     int width_bits = kMinCodeSize + 1;
     int last = kEnd;  // the highest code in use
@@ -107,19 +112,19 @@ class LzwGifWriter : public GifWriter {
     for (int y = top; y < top + height; ++y) {
       const uint8_t* row = pixels + size_t(y) * size_t(width_);
       for (int x = left; x < left + width; ++x) {
-        const int colour = row[x] & 15;
+        const int colour = row[x] & (kColours - 1);
         if (prefix < 0) {
           prefix = colour;
           continue;
         }
-        const uint16_t known = next_[size_t(prefix) * 16 + size_t(colour)];
+        const uint16_t known = next_[size_t(prefix) * kColours + size_t(colour)];
         if (known) {
           prefix = known;
           continue;
         }
         stream.Put(prefix, width_bits);
         ++last;
-        next_[size_t(prefix) * 16 + size_t(colour)] = uint16_t(last);
+        next_[size_t(prefix) * kColours + size_t(colour)] = uint16_t(last);
         if (last >= (1 << width_bits)) ++width_bits;
         if (last == kMaxCodes - 1) {
           // Full: a clear code, and the table starts again.
@@ -140,7 +145,7 @@ class LzwGifWriter : public GifWriter {
   GifOutput out_;
   bool ok_ = true;
   std::vector<uint8_t> bytes_;  // made, not yet written
-  std::array<uint16_t, size_t(kMaxCodes) * 16> next_{};
+  std::array<uint16_t, size_t(kMaxCodes) * kColours> next_{};
 };
 
 }  // namespace

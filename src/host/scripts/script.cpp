@@ -1,8 +1,8 @@
 #include "host/scripts/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/codepage.h"
 
@@ -28,13 +28,14 @@ int ButtonOf(const std::string& s) {
 }  // namespace
 
 std::optional<ScriptError> ParseScript(const std::string& text, std::vector<ScriptLine>& out) {
-  std::istringstream in(text);
-  std::string raw;
   int n = 0;
-  while (std::getline(in, raw)) {
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
     std::optional<ScriptLine> l;
-    if (auto err = ParseScriptLine(std::move(raw), ++n, l)) return err;
+    if (auto err = ParseScriptLine(text.substr(at, end - at), ++n, l)) return err;
     if (l) out.push_back(std::move(*l));
+    at = end + 1;
   }
   return std::nullopt;
 }
@@ -97,9 +98,15 @@ std::optional<ScriptError> ParseScriptLine(std::string raw, int n, std::optional
     return std::nullopt;
   }
   std::string line = body.substr(0, body.find('#'));
-  std::istringstream words(line);
+  // The words, split at spaces and tabs (most lines have two or three).
   std::vector<std::string> w;
-  for (std::string s; words >> s;) w.push_back(s);
+  for (size_t at = 0;;) {
+    at = line.find_first_not_of(" \t\v\f\r", at);
+    if (at == std::string::npos) break;
+    const size_t end = std::min(line.find_first_of(" \t\v\f\r", at), line.size());
+    w.emplace_back(line, at, end - at);
+    at = end;
+  }
   if (w.empty()) return std::nullopt;
   ScriptLine l{ScriptLine::Move};
   l.lineNumber = n;

@@ -332,7 +332,20 @@ bool GifSink::Write(int delay, std::string& error) {
     }
     if (right < 0) left = top = right = bottom = 0;  // the same picture: a pixel, for its time
   }
-  if (!writer_->Frame(pending_.data(), left, top, right - left + 1, bottom - top + 1, std::max(delay, 1))) {
+  // Within it, what the frames so far already show is transparent.
+  const uint8_t* pixels = pending_.data();
+  if (!shown_.empty()) {
+    frame_.resize(pending_.size());
+    for (int y = top; y <= bottom; ++y) {
+      const size_t row = size_t(y) * kPictureWidth;
+      for (int x = left; x <= right; ++x) {
+        const size_t i = row + size_t(x);
+        frame_[i] = pending_[i] == shown_[i] ? kGifTransparent : pending_[i];
+      }
+    }
+    pixels = frame_.data();
+  }
+  if (!writer_->Frame(pixels, left, top, right - left + 1, bottom - top + 1, std::max(delay, 1))) {
     writer_->Finish(error);  // says what failed
     return false;
   }

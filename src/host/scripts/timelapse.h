@@ -52,6 +52,7 @@ class GifSink : public FrameSink {
   std::unique_ptr<class GifWriter> writer_;
   std::vector<uint8_t> shown_;    // the picture the frames written so far leave
   std::vector<uint8_t> pending_;  // the next frame, waiting for its time
+  std::vector<uint8_t> frame_;    // what of it is written: its changes, the rest transparent
   long pendingTick_ = -1;
   int frames_ = 0;
 };

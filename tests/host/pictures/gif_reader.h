@@ -67,8 +67,9 @@ inline ShownGif ReadGif(const std::vector<uint8_t>& bytes) {
     const GifImageDesc& d = image.ImageDesc;
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {
-        screen[size_t(d.Top + y) * size_t(gif->SWidth) + size_t(d.Left + x)] =
-            image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+        const uint8_t c = image.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+        if (c == control.TransparentColor) continue;  // what is shown below stays
+        screen[size_t(d.Top + y) * size_t(gif->SWidth) + size_t(d.Left + x)] = c;
       }
     }
     shown.frames.push_back(

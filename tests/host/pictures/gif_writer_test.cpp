@@ -40,7 +40,8 @@ std::vector<uint8_t> Frame(int kind, std::mt19937& rng, int w, int h) {
 }
 
 // Seeded random frames and rectangles, each writer's file read back by giflib: every frame
-// as shown is what was given, with its delay, left in place, in the 16 colours, looping.
+// as shown is what was given, with its delay, left in place, in the 16 colours, looping;
+// where a frame is transparent, the frames before show through.
 TEST(GifWriter, GiflibReadsBackEveryFrame) {
   for (const Writer& writer : kWriters) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
@@ -66,7 +67,9 @@ TEST(GifWriter, GiflibReadsBackEveryFrame) {
         }
         for (int y = top; y < top + fh; ++y) {
           for (int x = left; x < left + fw; ++x) {
-            shown[size_t(y) * size_t(w) + size_t(x)] = frame[size_t(y) * size_t(w) + size_t(x)];
+            uint8_t& p = frame[size_t(y) * size_t(w) + size_t(x)];
+            if (i > 0 && rng() % 3 == 0) p = kGifTransparent;
+            if (p != kGifTransparent) shown[size_t(y) * size_t(w) + size_t(x)] = p;
           }
         }
         expected.push_back(shown);
@@ -79,7 +82,7 @@ TEST(GifWriter, GiflibReadsBackEveryFrame) {
       EXPECT_EQ(read.width, w);
       EXPECT_EQ(read.height, h);
       EXPECT_TRUE(read.loops);
-      ASSERT_EQ(read.palette.size(), 48u);
+      ASSERT_EQ(read.palette.size(), 96u) << "the 16 colours, the transparent one's place, the rest of 32";
       for (size_t c = 0; c < 16; ++c) {
         EXPECT_EQ(read.palette[c * 3], kPalette[c].r) << c;
         EXPECT_EQ(read.palette[c * 3 + 1], kPalette[c].g) << c;

@@ -69,7 +69,7 @@ TEST(Timelapse, ShowsTheDrawingInOrderAndEndsOnItsCanvas) {
   ASSERT_EQ(made.gif.error, "");
   const auto& frames = made.gif.frames;
   ASSERT_GE(frames.size(), 3u);
-  EXPECT_EQ(made.gif.palette.size(), 48u);
+  EXPECT_EQ(made.gif.palette.size(), 96u);
   EXPECT_EQ(std::count(frames[0].screen.begin(), frames[0].screen.end(), 0), 626 * 421)
       << "the first frame is the empty Canvas";
   EXPECT_EQ(FirstDifference(frames.back().screen, CanvasOfScreen(run.screen), 626), "");
