@@ -26,6 +26,22 @@ void Line(const std::string& what, double value, const std::string& unit, const 
   std::fflush(stdout);
 }
 
+void Line(const std::string& what, const Paired& p, double scale, const std::string& unit,
+          const std::string& against, const std::string& target) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < std::min(p.value.size(), p.reference.size()); ++i) {
+    if (p.reference[i] > 0) ratios.push_back(p.value[i] / p.reference[i]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double value = Median(p.value) * scale, ref = Median(p.reference) * scale;
+  const double low = ratios.empty() ? 0 : ratios[ratios.size() / 4];
+  const double high = ratios.empty() ? 0 : ratios[(ratios.size() * 3) / 4];
+  std::printf("%-44s %10.3f %-3s  %-30s %10.3f %-3s  ratio %6.2f (%.2f-%.2f, %zu rounds)   %s\n",
+              what.c_str(), value, unit.c_str(), against.c_str(), ref, unit.c_str(),
+              ref > 0 ? value / ref : 0.0, low, high, ratios.size(), target.c_str());
+  std::fflush(stdout);
+}
+
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());

@@ -33,6 +33,31 @@ double Best(F f, int n = 15) {
 // The median of several runs, for figures whose best would flatter.
 double Median(std::vector<double> values);
 
+// A figure and its reference measured in turns, round by round (which goes first alternates),
+// so that whatever else the machine does falls on both alike.
+struct Paired {
+  std::vector<double> value, reference;
+};
+template <class A, class B>
+Paired Interleaved(A a, B b, int rounds = 15) {
+  Paired p;
+  for (int i = 0; i < (quick ? 1 : rounds); ++i) {
+    if (i % 2) {
+      p.reference.push_back(b());
+      p.value.push_back(a());
+    } else {
+      p.value.push_back(a());
+      p.reference.push_back(b());
+    }
+  }
+  return p;
+}
+
+// The figure's median beside its reference's, the ratio of the medians, and the spread of
+// the rounds' own ratios (their lower and upper quartile): `scale` turns seconds into the unit.
+void Line(const std::string& what, const Paired& p, double scale, const std::string& unit,
+          const std::string& against, const std::string& target);
+
 // A fresh directory of the benchmarks' own, removed when the program ends.
 fs::path WorkDir();
 

@@ -23,6 +23,7 @@
 #include "bench_support.h"
 #include "files/picture_format.h"
 #include "host/headless/headless_host.h"
+#include "host/scripts/script.h"
 #include "host/undo/picture_history.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -265,11 +266,9 @@ std::string RandomSessionScript(long events) {
 
 void PictureHistoryFigures() {
   const std::string random = RandomSessionScript(quick ? 20000 : 1000000);
-  const double with = Best([&] { return RunScriptIn(random, true); }, 3);
-  const double without = Best([&] { return RunScriptIn(random, false); }, 3);
-  Line("random session, with the safety net", with * 1000, "ms", "without it", without * 1000, "");
-  Line("random session, the safety net's share", 100 * (with - without) / with, "%", "the whole run", 100,
-       "target <= 20%");
+  Line("random session, with the picture history",
+       Interleaved([&] { return RunScriptIn(random, true); }, [&] { return RunScriptIn(random, false); }, 5),
+       1000, "ms", "without it", "share <= 20%: ratio <= 1.25");
   // The worst case: a dot, then a few quiet polls, over and over; against the same moves and
   // waits without the dots.
   std::string dots = kPastTitle, still = kPastTitle;
@@ -279,33 +278,59 @@ void PictureHistoryFigures() {
     dots += move + "press left\nwait 3\nrelease left\nwait 12\n";
     still += move + "wait 15\n";
   }
-  const double dotted = Best([&] { return RunScriptIn(dots, true); }, 3);
-  const double bare = Best([&] { return RunScriptIn(still, true); }, 3);
-  Line("a dot and quiet polls, over and over", dotted * 1000, "ms", "the same without the dots", bare * 1000,
-       "target <= 2x");
+  Line("a dot and quiet polls, over and over",
+       Interleaved([&] { return RunScriptIn(dots, true); }, [&] { return RunScriptIn(still, true); }, 5),
+       1000, "ms", "the same without the dots", "target <= 2x");
 
   // The time-lapse of the random session: two replays and the GIF, beside one headless run.
   const std::string converter = (fs::path(program).parent_path() / "malerik-convert").string();
   Run lapse{}, replay{};
-  lapse.seconds = Best(
-      [&] {
-        lapse = Exec({converter, "random.txt", "random.gif"}, "");
-        return lapse.seconds;
-      },
-      3);
-  replay.seconds = Best(
-      [&] {
-        replay = Exec({program, "--headless", "--script", "random.txt"}, "");
-        return replay.seconds;
-      },
-      3);
-  Line("time-lapse of the random session", lapse.seconds * 1000, "ms", "a headless run of it",
-       replay.seconds * 1000, "two replays: about 2x");
+  Line("time-lapse of the random session",
+       Interleaved(
+           [&] {
+             lapse = Exec({converter, "random.txt", "random.gif"}, "");
+             return lapse.seconds;
+           },
+           [&] {
+             replay = Exec({program, "--headless", "--script", "random.txt"}, "");
+             return replay.seconds;
+           },
+           5),
+       1000, "ms", "a headless run of it", "two replays: about 2x");
   Line("time-lapse, peak memory", double(lapse.maxRssKb) / 1024, "MB", "a headless run of it",
        double(replay.maxRssKb) / 1024, "target: the run and a few frames");
   std::error_code ec;
-  Line("time-lapse, the GIF", double(fs::file_size(work / "random.gif", ec)) / 1024, "kB", "its picture file",
-       double(kPictureBytes) / 1024, "");
+  const double gif = double(fs::file_size(work / "random.gif", ec)) / 1024;
+  if (Have("gifsicle") && std::system(("gifsicle -O2 '" + (work / "random.gif").string() + "' -o '" +
+                                       (work / "random-O2.gif").string() + "'")
+                                          .c_str()) == 0) {
+    Line("time-lapse, the GIF", gif, "kB", "gifsicle -O2 of its frames",
+         double(fs::file_size(work / "random-O2.gif", ec)) / 1024, "target <= 1.3x");
+  } else {
+    Line("time-lapse, the GIF", gif, "kB", "its picture file", double(kPictureBytes) / 1024,
+         "(gifsicle not installed)");
+  }
+}
+
+// A recorded freehand session replayed: the whole run, and the part of it that reads the
+// script's lines.
+void ReplayFigures(const std::string& freehand, const std::string& drag) {
+  const fs::path file = work / "freehand.txt";
+  std::ofstream(file) << freehand << drag;
+  std::ifstream in(file);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Line("replay of a recorded freehand drag",
+       Interleaved(
+           [&] {
+             return Exec({program, "--headless", "--script", file.string()}, "").seconds;
+           },
+           [&] {
+             std::vector<ScriptLine> lines;
+             auto t0 = Clock::now();
+             ParseScript(text, lines);
+             return std::chrono::duration<double>(Clock::now() - t0).count();
+           }),
+       1000, "ms", "reading its lines alone", "");
 }
 
 }  // namespace
@@ -329,9 +354,9 @@ int main(int argc, char** argv) {
   }
 
   // Start-up: an empty script ends at the title screen's first poll.
-  double start = Best([] { return Headless("").seconds; });
-  double nothing = Best([] { return Exec({"/bin/true"}, "").seconds; });
-  Line("start-up to the title's first poll", start * 1000, "ms", "starting /bin/true", nothing * 1000, "");
+  Line("start-up to the title's first poll",
+       Interleaved([] { return Headless("").seconds; }, [] { return Exec({"/bin/true"}, "").seconds; }, 41),
+       1000, "ms", "starting /bin/true", "target <= 2x");
 
   // Save, load and print of a full Canvas: the run with the operation less the run that stops
   // just before it.
@@ -342,24 +367,26 @@ int main(int argc, char** argv) {
   std::string loadSave =
       QuickClick(picture + Item(at::main_line::kExtra), at::files::kFiler, [] { return RowEndsBefore(168); });
   std::string savePrompt = loadSave + Item(at::load_save::kGem) + "type bild\n";
-  double save = Best([&] { return LongestGap(savePrompt, "key 13\nwait 50\n"); });
-  Line("save of a full Canvas", save * 1000, "ms", "write, fsync, rename", Best(SaveReference) * 1000,
-       "target within 10x");
+  Line("save of a full Canvas",
+       Interleaved([&] { return LongestGap(savePrompt, "key 13\nwait 50\n"); }, SaveReference), 1000, "ms",
+       "write, fsync, rename", "target within 10x");
   std::string loadPrompt = kPastTitle + Item(at::main_line::kExtra) + Item(at::files::kFiler) + "type bild\n";
-  double load = Best([&] { return LongestGap(loadPrompt, "key 13\nwait 50\n"); });
-  Line("load of a full Canvas", load * 1000, "ms", "one read", Best(LoadReference) * 1000,
-       "target within 10x");
+  Line("load of a full Canvas",
+       Interleaved([&] { return LongestGap(loadPrompt, "key 13\nwait 50\n"); }, LoadReference), 1000, "ms",
+       "one read", "target within 4x");
   std::string print = QuickClick(picture + Item(at::main_line::kExtra), at::files::kPrint, [] {
     std::error_code ec;
     return fs::file_size(work / "lpt1.txt", ec) == 263546u;
   });
-  double printed = Best([&] {
-    fs::remove(work / "lpt1.txt");
-    size_t press = print.rfind("press left");
-    return LongestGap(print.substr(0, press), print.substr(press));
-  });
-  Line("print of a full Canvas", printed * 1000, "ms", "one write", Best(PrintReference) * 1000,
-       "target within 10x");
+  Line("print of a full Canvas",
+       Interleaved(
+           [&] {
+             fs::remove(work / "lpt1.txt");
+             size_t press = print.rfind("press left");
+             return LongestGap(print.substr(0, press), print.substr(press));
+           },
+           PrintReference),
+       1000, "ms", "one write", "target within 10x");
 
   // Memory: the peak of a run that draws, saves and loads.
   Run whole = Headless(savePrompt + "key 13\nwait 50\n" + Item(at::kMenu) + Item(at::files::kFiler) +
@@ -376,10 +403,13 @@ int main(int argc, char** argv) {
     drag += "move " + std::to_string(100 + (t < 500 ? t : 1000 - t)) + " " +
             std::to_string(100 + (i / 1000) * 3) + "\nwait 1\n";
   }
-  double dragged = Best([&] { return TimeAfter(freehand, drag).span; }, 3);
-  double rested = Best([&] { return TimeAfter(freehand, rest).span; }, 3);
-  Line("freehand drag, polls per second (thousands)", 100.0 / dragged, "k/s", "pointer at rest",
-       100.0 / rested, "");
+  Paired polls = Interleaved([&] { return TimeAfter(freehand, drag).span; },
+                             [&] { return TimeAfter(freehand, rest).span; }, 5);
+  for (auto* v : {&polls.value, &polls.reference}) {
+    for (double& d : *v) d = 1 / d;  // 100,000 polls in d seconds: thousands a second is 100 / d
+  }
+  Line("freehand drag, polls per second (thousands)", polls, 100, "k/s", "pointer at rest", "");
+  ReplayFigures(freehand, drag);
 
   PictureHistoryFigures();
   return 0;

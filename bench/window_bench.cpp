@@ -7,6 +7,7 @@
 //   window_bench [--quick] [path/to/malerik]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <array>
@@ -143,8 +144,56 @@ double Share(pid_t pid, F during) {
 }
 
 struct Figures {
-  std::vector<double> firstFrame, idle, drag, memory;
+  std::vector<double> firstFrame, idle, drag, memory, pressInk, moveInk;
 };
+
+// The 5 x 5 screen pixels around (x, y), packed.
+std::vector<unsigned long> Around(Display* d, int x, int y) {
+  std::vector<unsigned long> v;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x - 2, y - 2, 5, 5, AllPlanes, ZPixmap);
+  if (!image) return v;
+  for (int j = 0; j < 5; ++j)
+    for (int i = 0; i < 5; ++i) v.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+  XDestroyImage(image);
+  return v;
+}
+
+// Milliseconds from a synthetic input (sent with XTEST, as a hand's comes from the server)
+// to a change of the screen around (x, y); 0 when nothing changed within a second.
+template <class Send>
+double ToInk(Display* d, int x, int y, Send send) {
+  const auto before = Around(d, x, y);
+  const auto t0 = Clock::now();
+  send();
+  XFlush(d);
+  while (Clock::now() - t0 < 1s) {
+    if (Around(d, x, y) != before) return std::chrono::duration<double>(Clock::now() - t0).count() * 1000;
+  }
+  return 0;
+}
+
+// Press to the first ink, and a move with the button held to its ink, at spots across the
+// rectangle (x0, y0)-(x1, y1) of the X screen where the program's brush or pen draws.
+void InkLatency(const XServer& x, int x0, int y0, int x1, int y1, Figures& f) {
+  Display* d = XOpenDisplay(x.Display().c_str());
+  if (!d) return;
+  const int spots = quick ? 2 : 8;
+  for (int i = 0; i < spots; ++i) {
+    const int px = x0 + (x1 - x0) * (i % 4) / 4 + 10, py = y0 + (y1 - y0) * (i / 4) / 3 + 10;
+    XTestFakeMotionEvent(d, -1, px, py, 0);
+    XSync(d, False);
+    std::this_thread::sleep_for(150ms);
+    const double press = ToInk(d, px, py, [&] { XTestFakeButtonEvent(d, 1, True, 0); });
+    std::this_thread::sleep_for(100ms);
+    const double move = ToInk(d, px + 24, py + 6, [&] { XTestFakeMotionEvent(d, -1, px + 24, py + 6, 0); });
+    XTestFakeButtonEvent(d, 1, False, 0);
+    XSync(d, False);
+    std::this_thread::sleep_for(150ms);
+    if (press > 0) f.pressInk.push_back(press);
+    if (move > 0) f.moveInk.push_back(move);
+  }
+  XCloseDisplay(d);
+}
 
 // The pointer's place on the X screen for screen pixel (sx, sy) of Malerik at scale 2.
 std::string At(const Place& p, int sx, int sy) {
@@ -198,6 +247,15 @@ void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& hom
   }
   std::this_thread::sleep_for(300ms);
   f.drag.push_back(Share(r.pid, [&] { x.Xdo(drag); }));
+  std::this_thread::sleep_for(300ms);
+  if (malerik) {
+    int ax, ay, bx, by;
+    std::istringstream(At(p, 60, 60)) >> ax >> ay;
+    std::istringstream(At(p, 560, 420)) >> bx >> by;
+    InkLatency(x, ax, ay, bx, by, f);
+  } else {
+    InkLatency(x, p.x + p.w * 3 / 10, p.y + p.h * 35 / 100, p.x + p.w * 8 / 10, p.y + p.h * 85 / 100, f);
+  }
   Stop(r.pid);
 }
 
@@ -336,16 +394,12 @@ int main(int argc, char** argv) {
     Stop(b.pid);
   }
   const std::string vs = peer ? "mtpaint" : "mtpaint (not installed)";
-  if (framesOnly) {
-    Line("exec to the first frame (median)", Median(ours.firstFrame), "ms", vs, Median(theirs.firstFrame),
-         "target <= 1");
-    return 0;
-  }
-  Line("exec to the first frame (median)", Median(ours.firstFrame), "ms", vs, Median(theirs.firstFrame),
-       "target <= 1");
-  Line("idle, 5 s (processor, median)", Median(ours.idle), "%", vs, Median(theirs.idle), "target <= 1");
-  Line("freehand drag, 300 moves in 5 s (median)", Median(ours.drag), "%", vs, Median(theirs.drag),
-       "target <= 1");
-  Line("resident memory (median)", Median(ours.memory), "MB", vs, Median(theirs.memory), "target <= 1");
+  Line("exec to the first frame", {ours.firstFrame, theirs.firstFrame}, 1, "ms", vs, "target <= 1");
+  if (framesOnly) return 0;
+  Line("idle, 5 s (processor)", {ours.idle, theirs.idle}, 1, "%", vs, "target <= 1");
+  Line("freehand drag, 300 moves in 5 s", {ours.drag, theirs.drag}, 1, "%", vs, "target <= 1");
+  Line("resident memory", {ours.memory, theirs.memory}, 1, "MB", vs, "target <= 1");
+  Line("press to the first ink", {ours.pressInk, theirs.pressInk}, 1, "ms", vs, "target <= 1");
+  Line("a held move to its ink", {ours.moveInk, theirs.moveInk}, 1, "ms", vs, "target <= 1");
   return 0;
 }

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr size_t kRowBytes = size_t(kPictureWidth) * 2;
-// Rows handed to the system in one write.
-constexpr int kRowsPerWrite = 64;
+// Rows handed to the system in one write: the whole picture.
+constexpr int kRowsPerWrite = kPictureHeight;
 
 void ShowWait() {
   ShowMenuLine(mlBlank);
@@ -156,10 +156,11 @@ void LoadPicture() {
     ClearCanvas();
     uint16_t x = kCanvasLeft;
     uint16_t y = kCanvasTop;
-    std::vector<uint8_t> chunk(kRowBytes * kRowsPerWrite);
-    uint64_t left = size - size % 2;
     const uint16_t lastRow = uint16_t(GetMaxY());
-    // Words below the screen's last row would be drawn nowhere: reading stops there.
+    // Words below the screen's last row would be drawn nowhere: reading stops there, and
+    // what is drawn comes in one read.
+    uint64_t left = std::min<uint64_t>(size - size % 2, uint64_t(lastRow - kCanvasTop + 1) * kRowBytes);
+    std::vector<uint8_t> chunk(static_cast<size_t>(left));
     while (!err && left > 0 && y <= lastRow) {
       size_t want = size_t(std::min<uint64_t>(left, chunk.size()));
       size_t got = 0;

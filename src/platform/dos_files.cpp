@@ -72,8 +72,12 @@ bool IsDosDeviceName(const std::string& base) {
 }
 
 unsigned NewFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
+  // The mask can be read only by setting it: read once, nothing here changes it after.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
   return (0666 & ~mask) | 0600;
 }
 
@@ -144,7 +148,12 @@ int DosFiles::Resolve(const std::string& dosName, fs::path& out, bool mustExist)
     // The host entry whose name, read as code page 865, matches without regard to case.
     std::error_code ec;
     fs::path found;
-    if (fs::is_directory(path, ec)) {
+    // The name as typed, when it is there, is the one (and no listing is needed).
+    const fs::path typed = path / Cp865ToUtf8(p);
+    struct stat st {};
+    if (::lstat(typed.c_str(), &st) == 0) {
+      found = typed;
+    } else if (fs::is_directory(path, ec)) {
       for (auto& e : fs::directory_iterator(path, ec)) {
         auto cp = Utf8ToCp865(e.path().filename().string());
         if (cp && UpperCp865(*cp) == upper) {

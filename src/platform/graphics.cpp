@@ -81,7 +81,7 @@ void Graphics::InitGraph(int16_t& driver, int16_t& mode, const std::string& path
   direction_ = 0;
   size_ = 1;
   cpX_ = cpY_ = 0;
-  std::fill(pixels_.begin(), pixels_.end(), 0);
+  if (!AllBlack()) std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
   Changed();
 }
 
@@ -173,15 +173,17 @@ void Graphics::Plot(int x, int y) {
   }
 }
 
-void Graphics::ClearDevice() {
-  // Eight pixels at a time: already black, nothing is written (and no frame looks again).
-  bool black = true;
-  for (size_t i = 0; i < pixels_.size() && black; i += 8) {
-    uint64_t eight = 0;
-    std::memcpy(&eight, &pixels_[i], 8);
-    black = eight == 0;
+bool Graphics::AllBlack() const {
+  static const uint8_t kBlackRow[kWidth] = {};
+  for (int y = 0; y < kHeight; ++y) {
+    if (std::memcmp(&pixels_[size_t(y) * kWidth], kBlackRow, kWidth) != 0) return false;
   }
-  if (!black) {
+  return true;
+}
+
+void Graphics::ClearDevice() {
+  // Already black: nothing is written (and no frame looks again).
+  if (!AllBlack()) {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
     for (int y = 0; y < kHeight; ++y) Wrote(y);
   }

@@ -96,6 +96,7 @@ class Graphics {
   void OutBitmapText(int x, int y, const std::string& text);
   void OutStrokedText(int x, int y, const std::string& text, const StrokedFont& f);
   void Changed();
+  bool AllBlack() const;
   // (One store a pixel: drawing is what the program does most.)
   void Wrote(int y) {
     dirty_ = true;

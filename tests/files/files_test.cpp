@@ -321,6 +321,23 @@ TEST(PictureFormat, EncodesAndDecodes) {
   EXPECT_EQ(d[1], 0);
 }
 
+// Every word keeps only its low byte's low four bits, whatever its other bits and wherever it
+// falls in a run of words (the decoder takes several words at once).
+TEST(PictureFormat, DecodesAnyWordsOfAnyRun) {
+  uint32_t state = 20261225u;
+  for (size_t n = 0; n <= 13; ++n) {
+    std::vector<uint8_t> bytes(2 * n);
+    for (uint8_t& b : bytes) {
+      state = state * 1103515245u + 12345u;
+      b = uint8_t(state >> 16);
+    }
+    std::vector<uint8_t> colors(n + 1, 0xEE);
+    DecodePictureWords(bytes.data(), n, colors.data());
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(colors[i], bytes[2 * i] & 15) << "word " << i << " of " << n;
+    EXPECT_EQ(colors[n], 0xEE) << "written past " << n << " words";
+  }
+}
+
 TEST(Converter, BothWaysAndRefusals) {
   fs::path dir = TempDir();
   std::string conv = std::string(MALERIK_BUILD_DIR) + "/malerik-convert ";

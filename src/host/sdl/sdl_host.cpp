@@ -51,6 +51,30 @@ int Millis(std::chrono::steady_clock::duration d) {
   return int(std::chrono::ceil<std::chrono::milliseconds>(d).count());
 }
 
+// Without a session bus named or one in the runtime folder, the bus library would look in
+// every folder of PATH for dbus-launch to start one, a few milliseconds before the first
+// frame, for nothing the window needs (a bus started so serves no input method or screen
+// saver). SDL is told there is none; the print command and other children still see the
+// environment as it was.
+class NoBusAutolaunch {
+ public:
+  NoBusAutolaunch() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    if (runtime && *runtime && fs::is_socket(fs::path(runtime) / "bus", ec)) return;
+    set_ = setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1) == 0;
+  }
+  ~NoBusAutolaunch() {
+    if (set_) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  NoBusAutolaunch(const NoBusAutolaunch&) = delete;
+  NoBusAutolaunch& operator=(const NoBusAutolaunch&) = delete;
+
+ private:
+  bool set_ = false;
+};
+
 }  // namespace
 
 SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)), session_(*options_.session) {
@@ -95,6 +119,7 @@ bool SdlHost::OpenDisplay() {
     // With X alone, SDL need not try Wayland first (whose library then prints a line of its own
     // about XDG_RUNTIME_DIR, which misleads).
     if (!chosen && !wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const NoBusAutolaunch noBus;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr, "malerik: cannot open %s: %s\n", named.c_str(), SDL_GetError());
       return false;
