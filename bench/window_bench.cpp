@@ -166,8 +166,10 @@ double ToInk(Display* d, int x, int y, Send send) {
   const auto t0 = Clock::now();
   send();
   XFlush(d);
+  // (Asked again every 50 us: a tighter loop would keep the X server busy with this.)
   while (Clock::now() - t0 < 1s) {
     if (Around(d, x, y) != before) return std::chrono::duration<double>(Clock::now() - t0).count() * 1000;
+    std::this_thread::sleep_for(50us);
   }
   return 0;
 }
@@ -216,18 +218,21 @@ std::string Drag(int x0, int y0, int x1, int y1) {
   return s + "mouseup 1";
 }
 
-void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& home, Figures& f) {
+void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& home, Figures& f,
+           bool inkOnly = false) {
   Running r = Launch(x, peer, home);
   if (!r.window || r.firstFrame == 0) {
     std::printf("%s: no window seen\n", peer.name.c_str());
     Stop(r.pid);
     return;
   }
-  f.firstFrame.push_back(r.firstFrame * 1000);
-  std::this_thread::sleep_for(1s);
-  f.idle.push_back(Share(r.pid, [] { std::this_thread::sleep_for(quick ? 1s : 5s); }));
-  f.memory.push_back(double(ResidentKb(r.pid)) / 1024);
   const Place& p = r.place;
+  std::this_thread::sleep_for(1s);
+  if (!inkOnly) {
+    f.firstFrame.push_back(r.firstFrame * 1000);
+    f.idle.push_back(Share(r.pid, [] { std::this_thread::sleep_for(quick ? 1s : 5s); }));
+    f.memory.push_back(double(ResidentKb(r.pid)) / 1024);
+  }
   std::string drag;
   if (malerik) {
     // The title's OK, then "(Streg)", "(Frihånd)" and "(Menu)": the freehand tool.
@@ -246,7 +251,7 @@ void Round(const XServer& x, const Peer& peer, bool malerik, const fs::path& hom
     drag = Drag(p.x + p.w * 3 / 10, p.y + p.h * 35 / 100, p.x + p.w * 8 / 10, p.y + p.h * 85 / 100);
   }
   std::this_thread::sleep_for(300ms);
-  f.drag.push_back(Share(r.pid, [&] { x.Xdo(drag); }));
+  if (!inkOnly) f.drag.push_back(Share(r.pid, [&] { x.Xdo(drag); }));
   std::this_thread::sleep_for(300ms);
   if (malerik) {
     int ax, ay, bx, by;
@@ -342,12 +347,15 @@ void RubberBand(const XServer& x, const fs::path& home) {
 int main(int argc, char** argv) {
   int frameRounds = 10;  // --frames N: how often the first frame is timed besides
   bool framesOnly = false;
+  int inkRounds = 0;  // --ink N: press and move to ink alone, N rounds
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--quick") {
       quick = true;
     } else if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
       frameRounds = std::atoi(argv[++i]);
       framesOnly = true;
+    } else if (std::string(argv[i]) == "--ink" && i + 1 < argc) {
+      inkRounds = std::atoi(argv[++i]);
     } else {
       program = fs::absolute(argv[i]).string();
     }
@@ -362,7 +370,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   const fs::path work = WorkDir();
-  if (!framesOnly) {
+  if (!framesOnly && !inkRounds) {
     RowReplacement(x);
     RubberBand(x, work);
   }
@@ -378,6 +386,17 @@ int main(int argc, char** argv) {
   // A first start of each, unmeasured: their files in place, the system's caches warm.
   Stop(Launch(x, malerik, work / "malerik").pid);
   if (peer) Stop(Launch(x, mtpaint, work / "mtpaint").pid);
+  if (inkRounds) {
+    Figures ours, theirs;
+    for (int i = 0; i < inkRounds; ++i) {
+      Round(x, malerik, true, work / "malerik", ours, true);
+      if (peer) Round(x, mtpaint, false, work / "mtpaint", theirs, true);
+    }
+    const std::string vs = peer ? "mtpaint" : "mtpaint (not installed)";
+    Line("press to the first ink", {ours.pressInk, theirs.pressInk}, 1, "ms", vs, "target <= 1");
+    Line("a held move to its ink", {ours.moveInk, theirs.moveInk}, 1, "ms", vs, "target <= 1");
+    return 0;
+  }
   const int rounds = quick || framesOnly ? (framesOnly ? 0 : 1) : 7;
   for (int i = 0; i < rounds; ++i) {
     Round(x, malerik, true, work / "malerik", ours);

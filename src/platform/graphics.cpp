@@ -327,6 +327,18 @@ void Graphics::StraightLine(int x1, int y1, int x2, int y2) {
   int last = step > 0 ? std::min(n - 1, limit - 1 - from) : std::min(n - 1, from);
   const size_t stride = across ? 1 : size_t(kWidth);
   uint8_t* base = across ? &pixels_[size_t(fixed) * kWidth] : &pixels_[size_t(fixed)];
+  if (across && linePattern_ == 0xFFFF && !xorMode_ && first <= last) {
+    // A solid line across in copy mode: one run of the row, whichever way it was drawn.
+    uint8_t* run = base + (step > 0 ? from + first : from - last);
+    const size_t n = size_t(last - first + 1);
+    bool changed = false;
+    for (size_t i = 0; i < n; ++i) {
+      changed |= run[i] != color_;
+      run[i] = color_;
+    }
+    if (changed) Wrote(fixed);
+    return;
+  }
   for (int i = first; i <= last; ++i) {
     if (!((linePattern_ >> (15 - (i & 15))) & 1)) continue;
     uint8_t& p = base[size_t(from + i * step) * stride];

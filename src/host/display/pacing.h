@@ -21,9 +21,10 @@ class Pacing {
   // While a button is held the program's time goes on as on the PC, whether the hand moves or
   // not: what a tool does held still (the star spray fills its star) takes polls. They come
   // in bursts a short wait apart, some thirty thousand a second, so that a held button costs
-  // little; only with nothing held does a poll wait for input alone.
-  static constexpr Clock::duration kHeldWait = std::chrono::milliseconds(2);
-  static constexpr int kHeldBurstPolls = 64;
+  // little: the wait is longer than a mouse's time between two moves, so that a drag wakes
+  // the program for its moves alone. Only with nothing held does a poll wait for input alone.
+  static constexpr Clock::duration kHeldWait = std::chrono::milliseconds(20);
+  static constexpr int kHeldBurstPolls = 640;
   // A frame that falls due is taken at the next change of the screen, in the middle of the
   // program's drawing and removing a figure, so that a rubber band is seen; a screen that
   // stays as it is (the program waits for input) is taken after this many polls, or at the

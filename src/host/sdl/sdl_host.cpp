@@ -252,12 +252,26 @@ void SdlHost::Receive(const SDL_Event& e) {
       break;
     }
     case SDL_WINDOWEVENT:
-      forceShow_ = true;
-      pacing_.dirty = true;
-      // Shown or uncovered: drawn again at once, not a frame's time later (what was drawn
-      // before the window manager showed it is lost).
-      if (e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        pacing_.lastShow = {};
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+          // Shown or uncovered: drawn again at once, not a frame's time later (what was drawn
+          // before the window manager showed it is lost).
+          pacing_.lastShow = {};
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          forceShow_ = true;
+          pacing_.dirty = true;
+          break;
+        default:
+          // The pointer coming in or going, focus, a move: the picture is as it was. (A
+          // window manager that focuses on a press sends these just before the press:
+          // drawing the whole window again then would hold the press's ink back.)
+          break;
       }
       break;
     case SDL_DROPFILE: {

@@ -114,7 +114,7 @@ TEST(Pacing, FramesAndWaits) {
          h.held = true;
          h.Polls(Pacing::kHeldBurstPolls + 2);
        },
-       "0 wait 2000\n2650 wait 2000\n"},
+       "0 wait 20000\n26410 wait 20000\n"},
   };
   for (const Case& c : cases) {
     Host h = Settled();
