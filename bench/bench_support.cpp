@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "child.h"
 #include "host/user_files/temporary_directory.h"
 
 using namespace std::chrono_literals;
@@ -57,6 +58,7 @@ fs::path WorkDir() {
 pid_t Start(const std::vector<std::string>& argv, const fs::path& dir, const std::vector<std::string>& env) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  OrphanDiesWithParent();
   setpgid(0, 0);
   if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
   for (const std::string& e : env) {

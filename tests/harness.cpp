@@ -13,6 +13,7 @@
 #include <iterator>
 #include <thread>
 
+#include "child.h"
 #include "host/headless/headless_host.h"
 #include "host/user_files/temporary_directory.h"
 #include "platform/machine.h"
@@ -35,6 +36,7 @@ fs::path TempDir() {
 pid_t Launch(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env) {
   pid_t pid = fork();
   if (pid != 0) return pid;
+  OrphanDiesWithParent();
   if (chdir(dir.c_str()) != 0) _exit(127);
   setenv("HOME", dir.c_str(), 1);
   setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "child.h"
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -45,6 +47,7 @@ XServer::XServer(const std::string& screen, bool windowManager) {
   if (!Up() || !windowManager) return;
   wm_ = fork();
   if (wm_ == 0) {
+    OrphanDiesWithParent();
     setenv("DISPLAY", display_.c_str(), 1);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
@@ -60,6 +63,7 @@ bool XServer::Start(const std::string& screen) {
   if (pipe(fds) != 0) return false;
   xvfb_ = fork();
   if (xvfb_ == 0) {
+    OrphanDiesWithParent();
     close(fds[0]);
     int null = open("/dev/null", O_WRONLY);
     dup2(null, 2);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "child.h"
 #include "files/picture_format.h"
 #include "harness.h"
 
@@ -84,6 +85,7 @@ TEST(PngImage, APhotoTakesLittleMemory) {
   WritePattern(dir / "photo.png", false);
   pid_t pid = fork();
   if (pid == 0) {
+    OrphanDiesWithParent();
     if (chdir(dir.c_str()) != 0) _exit(127);
     execl((std::string(MALERIK_BUILD_DIR) + "/malerik-convert").c_str(), "malerik-convert", "photo.png",
           "photo.tgn", nullptr);

@@ -2,6 +2,7 @@
 // copied and offers what it pastes.
 #include <random>
 
+#include "child.h"
 #include "files/picture_format.h"
 #include "host/sdl/window_support.h"
 
@@ -140,6 +141,7 @@ TEST_F(Clipboard, APasteLandsWhateverAnEarlierOwnerDid) {
   auto startOwner = [&](const char* mode) {
     pid_t p = fork();
     if (p == 0) {
+      OrphanDiesWithParent();
       setenv("DISPLAY", x->Display().c_str(), 1);
       if (!freopen("/dev/null", "w", stdout)) _exit(127);
       execl("/usr/bin/python3", "python3",

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "child.h"
 #include "harness.h"
 #include "host/pictures/picture_files.h"
 #include "host/pictures/png_image.h"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 inline pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir, const std::string& display) {
   pid_t pid = fork();
   if (pid == 0) {
+    OrphanDiesWithParent();
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     setenv("DISPLAY", display.c_str(), 1);
     // The journal and the pictures directory go to the test's own directory.
