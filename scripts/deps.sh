@@ -17,6 +17,10 @@ if ((!program_only)); then
   packages+=(googletest libgtest-dev clang clang-format clang-tidy lintian appstream desktop-file-utils mandoc
              man-db dpkg-dev time xvfb xdotool xclip x11-apps x11-utils openbox python3-xlib libbenchmark-dev)
 fi
+# The page's deflate (stb, header-only): for the page and for the tests of it.
+if ((web_only || !program_only)); then
+  packages+=(libstb-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -42,20 +42,24 @@ int RunScript(const std::string& script) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--script") return RunScript(args[1]);
-  const bool resume = args.size() == 1 && args[0] == "--resume";
+  // --resume: the last changed of the sessions offered; --resume=ID: the one "Genoptag" chose.
+  const bool resume =
+      args.size() == 1 && args[0].rfind("--resume", 0) == 0 && (args[0].size() == 8 || args[0][8] == '=');
+  const std::string which = resume && args[0].size() > 9 ? args[0].substr(9) : "";
   const fs::path driveC = kPageDriveC, printerDir = kPagePrinterDir, journalDir = kPageJournalDir;
   std::error_code ec;
   fs::create_directories(driveC, ec);
   fs::create_directories(printerDir, ec);
   fs::create_directories(journalDir, ec);
 
-  // The journals the page brought back from the browser's storage: the newest with a
-  // drawing is what "Genoptag" resumes.
+  // The journals the page brought back from the browser's storage, of which "Genoptag" resumes
+  // the one chosen.
   Session session;
   std::string error;
   SessionStart start;
   start.journalDir = journalDir;
   start.resume = resume;
+  start.which = which;
   if (!session.Begin(start, error)) {
     start.resume = false;
     session.Begin(start, error);

@@ -16,12 +16,12 @@ PATH="$work/bin:/usr/bin:/bin" bash "$src/scripts/deps.sh" --program >/dev/null
 for p in cmake g++ libsdl2-dev libpng-dev libgif-dev libcli11-dev hershey-fonts-data console-data; do
   grep -qw -- "$p" "$work/installed" || fail "--program does not install $p"
 done
-for p in clang clang-tidy googletest libgtest-dev lintian xvfb openbox libbenchmark-dev chromium emscripten; do
+for p in clang clang-tidy googletest libgtest-dev lintian xvfb openbox libbenchmark-dev chromium emscripten libstb-dev; do
   ! grep -qw -- "$p" "$work/installed" || fail "--program installs $p, which only testing needs"
 done
 : >"$work/installed"
 PATH="$work/bin:/usr/bin:/bin" bash "$src/scripts/deps.sh" >/dev/null 2>&1 || true
-for p in googletest clang-tidy xvfb python3-xlib man-db; do
+for p in googletest clang-tidy xvfb python3-xlib man-db libstb-dev; do
   grep -qw -- "$p" "$work/installed" || fail "the full set does not install $p"
 done
 echo "the program's needs apart from the tests'"

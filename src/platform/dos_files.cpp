@@ -250,6 +250,20 @@ int BeginReplacement(const fs::path& target, fs::path& temp) {
   return -1;
 }
 
+namespace {
+FolderSync folderSync = SyncFolderToDisk;
+}  // namespace
+
+void SetFolderSync(FolderSync sync) { folderSync = sync ? sync : SyncFolderToDisk; }
+
+int SyncFolderToDisk(const fs::path& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return 0;
+  int err = ::fsync(dfd) == 0 ? 0 : errno;
+  ::close(dfd);
+  return err == EINVAL || err == ENOTSUP || err == EBADF ? 0 : err;
+}
+
 int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, unsigned newMode) {
   // Keep the permissions a regular file had; a new one, or one in place of a link or a
   // device, gets the usual ones.
@@ -265,12 +279,7 @@ int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, un
     return err;
   }
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return 0;
+  return folderSync(dir);
 }
 
 std::optional<std::vector<uint8_t>> DosFiles::ReadWholeFile(const std::string& dosName) const {

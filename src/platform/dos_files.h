@@ -42,6 +42,14 @@ unsigned NewFileMode();
 int BeginReplacement(const fs::path& target, fs::path& temp);
 int CommitReplacementOf(int fd, const fs::path& temp, const fs::path& target, unsigned newMode);
 
+// How a folder's new entry is made to last once a replacement is in place: 0 or an errno.
+// By default the folder is written to the disk (a file system that cannot do that for a
+// folder is taken at its word); a host whose files are kept elsewhere (the page's, in the
+// browser) puts its own, whose failure fails the save.
+using FolderSync = int (*)(const fs::path& dir);
+void SetFolderSync(FolderSync sync);
+int SyncFolderToDisk(const fs::path& dir);
+
 // Whether a name (code page 865) is one the program's file name entry can give: one to eight
 // characters DOS takes in a name, no dot, and no device's.
 bool IsTypedPictureName(const std::string& name);

@@ -28,7 +28,7 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 }  // namespace
 
 bool EncodeStoredPalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out,
-                            std::string& error) {
+                            std::string& error, ZlibStream zlib) {
   if (width <= 0 || height <= 0 || width > 65535) {
     error = "no PNG of " + std::to_string(width) + " x " + std::to_string(height);
     return false;
@@ -42,6 +42,23 @@ bool EncodeStoredPalettePng(const uint8_t* pixels, int width, int height, std::v
   std::vector<uint8_t> palette;
   for (const Rgb& c : kPalette) palette.insert(palette.end(), {c.r, c.g, c.b});
   Chunk(out, "PLTE", palette);
+  if (zlib) {
+    // Each row its filter byte (none) and its indices, deflated as one.
+    std::vector<uint8_t> rows;
+    rows.reserve((size_t(width) + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+      rows.push_back(0);
+      for (int x = 0; x < width; ++x) rows.push_back(pixels[size_t(y) * size_t(width) + size_t(x)] & 15);
+    }
+    std::vector<uint8_t> z;
+    if (!zlib(rows, z)) {
+      error = "the PNG's data could not be deflated";
+      return false;
+    }
+    Chunk(out, "IDAT", z);
+    Chunk(out, "IEND", {});
+    return true;
+  }
   // zlib around deflate's stored blocks, a row (its filter byte first) in each.
   std::vector<uint8_t> z = {0x78, 0x01};
   uint32_t a = 1, b = 0;

@@ -77,6 +77,13 @@ void Session::Paste(std::vector<uint8_t> canvas) {
   picture_.Request({HostAction::Kind::Open, std::move(canvas), "udklipsholderen", false});
 }
 
+void Session::UndoTap(size_t steps, bool oneMore) {
+  HostAction a{HostAction::Kind::UndoTap, {}, {}};
+  a.steps = steps;
+  a.oneMore = oneMore;
+  picture_.Request(std::move(a));
+}
+
 bool Session::Replay(Machine& m, Host::PollKind kind, long long poll) {
   if (!replay_) return false;
   replayPoll_ = poll;

@@ -51,6 +51,9 @@ class Session {
   // counts as saved, or one from the clipboard, which does not.
   void Open(std::vector<uint8_t> canvas, std::string source);
   void Paste(std::vector<uint8_t> canvas);
+  // Two fingers on the picture: what the first drew since it touched, when there were `steps`
+  // undo steps, is undone, and for a tap (oneMore) one step more.
+  void UndoTap(size_t steps, bool oneMore);
 
   // Whether a journal is still being replayed (the host shows nothing live meanwhile).
   bool Replaying() const { return replay_ != nullptr; }

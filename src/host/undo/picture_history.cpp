@@ -47,6 +47,14 @@ std::vector<HostAction> PictureHistory::AtPoll(Host::PollKind kind, Machine& m) 
         if (history_.Settle(m.graphics)) ++changes_;
         if (a.fromFile) KeepAsSaved(m);
         break;
+      case HostAction::Kind::UndoTap:
+        // Carried out, and so kept, as the undos it comes to: a recording replays them.
+        while (history_.UndoSteps() > a.steps && history_.Undo(m.graphics)) done.push_back({});
+        if (a.oneMore) {
+          if (!history_.Undo(m.graphics)) nothingToUndo_ = true;
+          done.push_back({});
+        }
+        continue;
     }
     done.push_back(std::move(a));
   }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#if !MALERIK_NO_ZLIB
+#if MALERIK_NO_ZLIB
+#include "host/pictures/stb_deflate.h"
+#else
 #include <zlib.h>
 #endif
 
@@ -12,11 +14,9 @@ namespace {
 
 constexpr size_t kWidth = Graphics::kWidth;
 constexpr size_t kRows = UndoHistory::kBottom - UndoHistory::kTop + 1;
-#if !MALERIK_NO_ZLIB
 // Packed steps this large or larger are deflated too; a dot, a line, an outline or a text is
 // smaller.
 constexpr size_t kDeflateFrom = 8 * kWidth;
-#endif
 
 // How a step's bytes are kept. As it is made, a step is its spans as they are (kRaw): that
 // costs the least time. Only when the history has reached its budget are older steps packed:
@@ -197,6 +197,18 @@ struct UndoHistory::Deflater {
     inflateEnd(&u);
     return ok;
   }
+#else
+  // Where there is no zlib (the page), stb's deflate, one call a step.
+  bool Pack(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> raw;
+    if (!StbDeflateRaw(in, size, raw)) return false;
+    out.assign(1, kPackedDeflated);
+    out.insert(out.end(), raw.begin(), raw.end());
+    return true;
+  }
+  static bool Unpack(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+    return StbInflateRaw(in.data() + 1, in.size() - 1, 2 * kRows * (kWidth + 2 * kHead), out);
+  }
 #endif
 };
 
@@ -210,13 +222,11 @@ bool UndoHistory::Compact(Step& s) {
   Halve(spans_, half_);
   std::vector<uint8_t> packed{kPacked};
   PackRuns(half_.data(), half_.size(), packed);
-#if !MALERIK_NO_ZLIB
   std::vector<uint8_t> deflated;
   if (packed.size() >= kDeflateFrom && deflater_->Pack(packed.data() + 1, packed.size() - 1, deflated) &&
       deflated.size() < packed.size()) {
     packed = std::move(deflated);
   }
-#endif
   if (packed.size() >= s.packed.size()) {
     s.packed[0] = kRaw;
     return false;
@@ -236,11 +246,9 @@ bool UndoHistory::Unpack(const std::vector<uint8_t>& packed) {
       return true;
     case kPacked:
       return UnpackRuns(packed.data() + 1, packed.size() - 1, half_) && Double(half_, spans_);
-#if !MALERIK_NO_ZLIB
     case kPackedDeflated:
       return Deflater::Unpack(packed, spans_) && UnpackRuns(spans_.data(), spans_.size(), half_) &&
              Double(half_, spans_);
-#endif
     default:
       return false;
   }

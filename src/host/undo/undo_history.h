@@ -41,6 +41,7 @@ class UndoHistory {
   bool Redo(Graphics& g);
 
   size_t UndoSteps() const { return undo_.size(); }
+  size_t RedoSteps() const { return redo_.size(); }
   // Memory the steps take.
   size_t Bytes() const { return bytes_; }
 

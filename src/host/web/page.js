@@ -23,10 +23,29 @@
   var $ = function (id) { return document.getElementById(id); };
   var stage = $('stage'), screen = $('screen'), ctx = screen.getContext('2d');
   var running = false, storing = null, storeAgain = false;
+  // Why the last store of C: failed (0 it did not; 1 the browser's room for the site is full;
+  // 2 anything else): a save asks, and is done only when stored.
+  var storeFailure = 0;
 
-  function status(text) { $('status').textContent = text; }
+  function status(text) {
+    $('status').textContent = text;
+    $('status').title = text;
+  }
+  // The browser's storage, where the browser may refuse even to be asked (site data blocked).
+  function session(key, value) {
+    try {
+      if (value === undefined) return sessionStorage.getItem(key);
+      if (value === null) sessionStorage.removeItem(key);
+      else sessionStorage.setItem(key, value);
+    } catch (e) {
+      // (Nothing kept for the next start: it starts as a new one.)
+    }
+    return null;
+  }
   function enable(on) {
-    document.querySelectorAll('[data-needs-program]').forEach(function (b) { b.disabled = !on; });
+    document.querySelectorAll('[data-needs-program]').forEach(function (b) {
+      b.disabled = !on || (b.dataset.needsHistory !== undefined && !b.dataset.can);
+    });
   }
 
   // Calls the program's side directly: ccall takes a call made while the program sleeps in
@@ -80,8 +99,13 @@
       storeAgain = true;
       return storing.then(store);
     }
-    storing = MalerikStorage.store(FS, STORE).catch(function (e) {
-      status('C: kunne ikke gemmes i browseren (' + (e && e.name ? e.name : e) + '). Gem igen, eller hent billedet under "Filer".');
+    storing = MalerikStorage.store(FS, STORE).then(function () {
+      storeFailure = 0;
+    }, function (e) {
+      storeFailure = e && e.name === 'QuotaExceededError' ? 1 : 2;
+      status(storeFailure === 1
+        ? 'Browseren har ikke mere plads til siden, så billedet blev ikke gemt. Slet gamle billeder i browseren, eller hent billedet under "Filer".'
+        : 'Browseren kunne ikke gemme billedet. Gem igen, eller hent billedet under "Filer".');
     }).then(function () {
       storing = null;
       if (storeAgain) {
@@ -97,6 +121,7 @@
     present: function (ptr, x, y, w, h) {
       var frame = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, W * H * 4), W, H);
       ctx.putImageData(frame, 0, 0, x, y, w, h);
+      thumbDue = true;
     },
     place: function (left, top, width, height) {
       screen.style.left = left + 'px';
@@ -114,7 +139,14 @@
       window.malerikReady = true;
     },
     store: function () { store(); },
+    storeFailure: function () { return storeFailure; },
     notice: function (ptr) { status(UTF8ToString(ptr)); },
+    // Whether there is anything to undo or redo: the buttons are greyed when not.
+    history: function (canUndo, canRedo) {
+      $('undo').dataset.can = canUndo ? '1' : '';
+      $('redo').dataset.can = canRedo ? '1' : '';
+      enable(running);
+    },
     ended: function (code) {
       running = false;
       enable(false);
@@ -149,6 +181,7 @@
     if (script) return;
     enable(true);
     var journal = call('malerik_journal_name', true);
+    journalName = journal;
     MalerikStorage.hold(journal);
     $('resume').hidden = !call('malerik_can_resume', false);
     if (!MalerikStorage.available) {
@@ -160,8 +193,19 @@
     }
     setInterval(storeJournals, 2000);
   }
+  // The journals as they grow, and a small picture of this session's screen beside its
+  // journal for "Genoptag" (when the screen changed since the last).
+  var journalName = '', thumbDue = false;
   function storeJournals() {
-    if (!script && JOURNALS && MalerikStorage.available) MalerikStorage.storeJournals(FS, JOURNALS).catch(function () {});
+    if (script || !JOURNALS || !MalerikStorage.available) return;
+    MalerikStorage.storeJournals(FS, JOURNALS).catch(function () {});
+    if (!journalName || !thumbDue) return;
+    thumbDue = false;
+    var c = document.createElement('canvas');
+    c.width = 160;
+    c.height = 120;
+    c.getContext('2d').drawImage(screen, 0, 0, 160, 120);
+    c.toBlob(function (blob) { if (blob) MalerikStorage.storeThumb(journalName, blob).catch(function () {}); }, 'image/png');
   }
   document.addEventListener('visibilitychange', function () { if (document.hidden) storeJournals(); });
   window.addEventListener('pagehide', storeJournals);
@@ -206,9 +250,10 @@
     FS.mount(persist, {}, STORE);
     FS.mkdirTree(DRIVE_C);
     FS.mkdirTree(PRINTER);
-    if (sessionStorage.getItem('malerik-resume') === '1') {
-      sessionStorage.removeItem('malerik-resume');
-      Module.arguments.push('--resume');
+    var resume = session('malerik-resume');
+    if (resume) {
+      session('malerik-resume', null);
+      Module.arguments.push(/^[A-Za-z0-9._-]+$/.test(resume) ? '--resume=' + resume : '--resume');
     }
     addRunDependency('store');
     MalerikStorage.load(FS, STORE, JOURNALS).catch(function () {}).then(function () {
@@ -222,7 +267,12 @@
   Module.onAbort = function (what) {
     running = false;
     enable(false);
-    status('Malerik stoppede (' + what + '). Genindlæs siden; det gemte ligger i browseren.');
+    console.warn('Malerik stopped: ' + what);
+    if (!window.malerikReady && window.malerikLoadFailed) {
+      window.malerikLoadFailed('programmet kunne ikke startes i denne browser.');
+      return;
+    }
+    status('Malerik stoppede uventet. Genindlæs siden; det gemte ligger i browseren.');
   };
   MalerikStorage.onOtherTab(function () {
     if (STORE) MalerikStorage.refresh(FS, STORE).catch(function () {});
@@ -254,25 +304,58 @@
   stage.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   // A pen or a finger: its contact is the left button, its movement the mouse's. The first
-  // contact is the pointer; another one at the same time is not. (The mouse goes as above.)
-  var contact = null;
+  // contact is the pointer. A second finger soon after the first makes it two: the first
+  // lets go, and when both lift again, what the first drew is undone; for a tap (neither
+  // moved much, both soon lifted), one step more, as Ctrl+Z. (The mouse goes as above.)
+  var TWO_WITHIN = 300, TAP_WITHIN = 500, TAP_MOVES = 16;
+  var contact = null, two = null;
   stage.addEventListener('pointerdown', function (e) {
     if (e.pointerType === 'mouse') return;
     e.preventDefault();
     stage.focus();
-    if (!running || contact !== null) return;
+    if (!running) return;
+    var now = performance.now();
+    if (two && two.second === null && e.pointerType === 'touch' && e.pointerId !== two.first &&
+        now - two.at < TWO_WITHIN) {
+      two.second = e.pointerId;
+      two.at2 = now;
+      two.places[e.pointerId] = [e.clientX, e.clientY];
+      stage.setPointerCapture(e.pointerId);
+      Module._malerik_button(0, 0);
+      return;
+    }
+    if (contact !== null) return;
     contact = e.pointerId;
+    two = e.pointerType === 'touch' ? { first: e.pointerId, second: null, at: now, moved: false, down: 1,
+      steps: Module._malerik_undo_steps(), places: {} } : null;
+    if (two) two.places[e.pointerId] = [e.clientX, e.clientY];
     stage.setPointerCapture(e.pointerId);
     at(e);
     Module._malerik_button(1, 0);
   });
   stage.addEventListener('pointermove', function (e) {
     if (e.pointerType === 'mouse') return;
+    if (two && two.second !== null) {
+      var p = two.places[e.pointerId];
+      if (p && Math.hypot(e.clientX - p[0], e.clientY - p[1]) > TAP_MOVES) two.moved = true;
+      return;
+    }
     if (contact === e.pointerId || (contact === null && e.pointerType === 'pen')) at(e);
   });
   function lift(e) {
-    if (e.pointerType === 'mouse' || contact !== e.pointerId) return;
+    if (e.pointerType === 'mouse') return;
+    if (two && two.second !== null && (e.pointerId === two.first || e.pointerId === two.second)) {
+      if (e.pointerId === two.first) contact = null;
+      two.places[e.pointerId] = null;
+      if (two.places[two.first] || two.places[two.second]) return;  // one still down
+      var tap = !two.moved && performance.now() - two.at2 < TAP_WITHIN;
+      if (running) Module._malerik_undo_tap(two.steps, tap ? 1 : 0);
+      two = null;
+      return;
+    }
+    if (contact !== e.pointerId) return;
     contact = null;
+    two = null;
     if (running) Module._malerik_button(0, 0);
   }
   stage.addEventListener('pointerup', lift);
@@ -312,6 +395,45 @@
     dirs: dirs,
   });
 
+  // The keyboard's own pointer, on keys the program is not given: Alt and the arrows move it
+  // a screen pixel (with Shift, sixteen), Alt+K presses the left button while K is held,
+  // Alt+L presses it or lets it go.
+  var STEPS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  var keyHeld = false, keyLocked = false;
+  function pointerKey(e) {
+    if (!e.altKey || e.ctrlKey || e.metaKey) return false;
+    var step = STEPS[e.key];
+    if (step) {
+      var n = e.shiftKey ? 16 : 1;
+      Module._malerik_pointer_step(step[0] * n, step[1] * n);
+      return true;
+    }
+    if (e.code === 'KeyK') {
+      if (!e.repeat && !keyHeld && !keyLocked) {
+        keyHeld = true;
+        Module._malerik_button(1, 0);
+      }
+      return true;
+    }
+    if (e.code === 'KeyL') {
+      if (!e.repeat) {
+        keyLocked = !keyLocked;
+        Module._malerik_button(keyLocked ? 1 : 0, 0);
+      }
+      return true;
+    }
+    return false;
+  }
+  stage.addEventListener('blur', function () {
+    if (keyHeld && running) Module._malerik_button(0, 0);
+    keyHeld = false;
+  });
+  stage.addEventListener('keyup', function (e) {
+    if (e.code === 'KeyK' && keyHeld) {
+      keyHeld = false;
+      if (running) Module._malerik_button(0, 0);
+    }
+  });
   stage.addEventListener('keydown', function (e) {
     // The way out of the picture to the buttons: the picture takes Tab and Escape itself.
     if (e.ctrlKey && e.key === 'F6') {
@@ -320,6 +442,10 @@
       return;
     }
     if (!running) return;
+    if (pointerKey(e)) {
+      e.preventDefault();
+      return;
+    }
     var r = call('malerik_key', false, [e.key, e.ctrlKey, e.altKey, e.shiftKey, e.metaKey]);
     if (r !== KEY.ignored) e.preventDefault();
     if (r === KEY.fullscreen) toggleFullscreen();
@@ -344,10 +470,58 @@
   $('paste').onclick = share.paste;
   $('timelapse').onclick = share.timelapse;
   $('restart').onclick = function () { location.reload(); };
-  $('resume').onclick = function () {
-    sessionStorage.setItem('malerik-resume', '1');
-    location.reload();
-  };
+  $('undo').onclick = function () { if (running) Module._malerik_undo(0); };
+  $('redo').onclick = function () { if (running) Module._malerik_undo(1); };
+
+  // A panel over the picture: Escape closes it, and the keys go back where they came from.
+  function panel(id, button, fill) {
+    var p = $(id), b = $(button);
+    function close() {
+      p.hidden = true;
+      b.setAttribute('aria-expanded', 'false');
+    }
+    b.onclick = function () {
+      var show = p.hidden;
+      if (show) fill();
+      p.hidden = !show;
+      b.setAttribute('aria-expanded', String(show));
+      if (show) p.focus();
+    };
+    p.addEventListener('keydown', function (e) {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopPropagation();
+      close();
+      b.focus();
+    });
+  }
+
+  // "Genoptag": every session whose drawing was not saved, the last changed first, with when
+  // and a small picture of where it stood; the one chosen is resumed in this tab.
+  function when(ms) {
+    return ms ? new Date(ms).toLocaleString('da-DK', { dateStyle: 'medium', timeStyle: 'short' }) : 'ukendt';
+  }
+  function listSessions() {
+    var table = $('session-list');
+    table.textContent = '';
+    var sessions = [];
+    try { sessions = JSON.parse(call('malerik_sessions', true)); } catch (e) { sessions = []; }
+    if (!sessions.length) row(table, ['(ingen)']);
+    MalerikStorage.thumbs().then(function (thumbs) {
+      sessions.forEach(function (s) {
+        var img = document.createElement('img');
+        img.alt = '';
+        var thumb = thumbs['session-' + s.id + '.txt'];
+        if (thumb) img.src = URL.createObjectURL(thumb);
+        var b = link('Genoptag', 'Genoptag tegningen, der blev ændret ' + when(s.changed), function () {
+          session('malerik-resume', s.id);
+          location.reload();
+        });
+        row(table, [img, 'begyndt ' + when(s.started) + ', ændret ' + when(s.changed), b]);
+      });
+    });
+  }
+  panel('sessions', 'resume', listSessions);
   $('upload-button').onclick = function () { $('upload').click(); };
 
   // Leaving the page with a drawing not saved since the start or the last save asks first.
@@ -455,12 +629,5 @@
     });
     if (!printed.firstChild) row(printed, ['(intet udskrevet endnu)']);
   }
-  $('show-files').onclick = function () {
-    var panel = $('files');
-    var show = panel.hidden;
-    if (show && !script) listFiles();
-    panel.hidden = !show;
-    $('show-files').setAttribute('aria-expanded', String(show));
-    if (show) panel.focus();
-  };
+  panel('files', 'show-files', function () { if (!script) listFiles(); });
 })();

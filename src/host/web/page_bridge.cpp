@@ -2,6 +2,7 @@
 // Each may come at any time, also while the program waits in a poll.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "host/input/pc_keyboard.h"
 #include "host/pictures/canvas.h"
 #include "host/pictures/picture_files.h"
+#include "host/session/journal.h"
 #include "host/session/session.h"
 #include "host/user_files/new_file.h"
 #include "host/web/web_host.h"
@@ -124,6 +126,29 @@ EMSCRIPTEN_KEEPALIVE void malerik_pointer_by(double dx, double dy) {
 EMSCRIPTEN_KEEPALIVE void malerik_button(int down, int button) {
   if (WebHost* h = WebHost::Instance()) {
     if (button >= 0 && button <= 2) h->Button(down != 0, button);
+  }
+}
+
+// The pointer moved by whole screen pixels (the page's keyboard pointer).
+EMSCRIPTEN_KEEPALIVE void malerik_pointer_step(int dx, int dy) {
+  if (WebHost* h = WebHost::Instance()) h->PointerStep(dx, dy);
+}
+
+// The undo steps there are now: the page notes them as a finger touches, for a tap of two.
+EMSCRIPTEN_KEEPALIVE int malerik_undo_steps() {
+  return session && WebHost::Instance() ? int(session->Picture().Steps().UndoSteps()) : 0;
+}
+
+// Two fingers on the picture: undoes what the first drew since there were `steps` undo steps,
+// and for a tap one step more (a pinch, which the picture does not take, only that).
+EMSCRIPTEN_KEEPALIVE void malerik_undo_tap(int steps, int tap) {
+  if (WebHost* h = WebHost::Instance()) h->UndoTap(size_t(std::max(0, steps)), tap != 0);
+}
+
+// Undo or redo from the page's buttons, as Ctrl+Z and Ctrl+Y.
+EMSCRIPTEN_KEEPALIVE void malerik_undo(int redo) {
+  if (WebHost* h = WebHost::Instance()) {
+    h->Push(InputEvent::Of(redo ? InputEvent::Kind::Redo : InputEvent::Kind::Undo));
   }
 }
 
@@ -265,6 +290,28 @@ EMSCRIPTEN_KEEPALIVE void malerik_flush_journal() {
 
 // 1 when an earlier session with a drawing can be resumed ("Genoptag").
 EMSCRIPTEN_KEEPALIVE int malerik_can_resume() { return canResume ? 1 : 0; }
+
+// The sessions "Genoptag" offers, as --sessions lists them, the last changed first: a JSON
+// list of {"id", "changed", "started"} (milliseconds since 1970; started 0 when unknown).
+EMSCRIPTEN_KEEPALIVE const char* malerik_sessions() {
+  std::vector<std::string> notes;
+  std::string json = "[";
+  auto millis = [](std::chrono::system_clock::time_point t) {
+    return std::to_string(
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count());
+  };
+  for (const journals::SessionInfo& s : journals::Offered(kPageJournalDir, notes)) {
+    std::string id;
+    for (char c : s.id) {
+      // (An id is a time and a number; anything else is left out rather than quoted.)
+      if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_') id += c;
+    }
+    if (json.size() > 1) json += ",";
+    json.append("{\"id\":\"").append(id).append("\",\"changed\":").append(millis(s.lastChange));
+    json.append(",\"started\":").append(s.started ? millis(*s.started) : std::string("0")).append("}");
+  }
+  return Answer(json + "]");
+}
 
 }  // extern "C"
 

@@ -6,7 +6,7 @@
 // in its memory.
 var MalerikStorage = (function () {
   'use strict';
-  var DB = 'malerik', VERSION = 1;
+  var DB = 'malerik', VERSION = 2;
   var db = null;
   var known = {};      // path -> the time of the version this tab has stored or read
   var journalSent = {};  // journal name -> bytes of it stored
@@ -27,7 +27,13 @@ var MalerikStorage = (function () {
   }
   // One tab at a time writes; a browser without locks lets each write alone.
   function locked(name, body) {
-    if (navigator.locks && navigator.locks.request) return navigator.locks.request(name, body);
+    if (navigator.locks && navigator.locks.request) {
+      return navigator.locks.request(name, body).catch(function (e) {
+        // (Locks refused, as where site data is blocked: the write goes alone.)
+        if (e && e.name === 'SecurityError') return body();
+        throw e;
+      });
+    }
     return body();
   }
 
@@ -39,13 +45,25 @@ var MalerikStorage = (function () {
     } catch (e) {
       return Promise.reject(e);
     }
-    r.onupgradeneeded = function () {
+    r.onupgradeneeded = function (e) {
       var d = r.result;
-      d.createObjectStore('meta');     // path -> time
-      d.createObjectStore('files');    // path -> bytes
-      d.createObjectStore('journal');  // [name, piece] -> bytes
+      if (e.oldVersion < 1) {
+        d.createObjectStore('meta');     // path -> time
+        d.createObjectStore('files');    // path -> bytes
+        d.createObjectStore('journal');  // [name, piece] -> bytes
+      }
+      // journal name -> {changed: when it last grew, picture: a small PNG of its screen}
+      if (e.oldVersion < 2) d.createObjectStore('thumbs');
     };
-    return request(r);
+    // A tab of an older version that holds the store open keeps it from changing: this one
+    // then goes on with its files in memory rather than wait (the page would not start).
+    return new Promise(function (resolve, reject) {
+      r.onblocked = function () { reject(new Error('blocked by an older tab')); };
+      request(r).then(function (d) {
+        d.onversionchange = function () { d.close(); };
+        resolve(d);
+      }, reject);
+    });
   }
 
   // Pictures an earlier version kept in Emscripten's own store, taken over once.
@@ -155,14 +173,23 @@ var MalerikStorage = (function () {
               (pieces[key[0]] = pieces[key[0]] || [])[key[1]] = r[1][i];
             });
             fs.mkdirTree(journalDir);
+            return Promise.all([request(db.transaction('thumbs', 'readonly').objectStore('thumbs').getAllKeys()),
+              request(db.transaction('thumbs', 'readonly').objectStore('thumbs').getAll())]).then(function (t) {
+              var changed = {};
+              t[0].forEach(function (k, i) { if (t[1][i] && t[1][i].changed) changed[k] = t[1][i].changed; });
+              return changed;
+            }, function () { return {}; }).then(function (changed) {
             Object.keys(pieces).forEach(function (name) {
               var parts = pieces[name].filter(Boolean), size = 0, at = 0;
               parts.forEach(function (p) { size += p.length; });
               var all = new Uint8Array(size);
               parts.forEach(function (p) { all.set(p, at); at += p.length; });
               fs.writeFile(journalDir + '/' + name, all);
+              // When it last grew, which is what "Genoptag" orders the sessions by.
+              if (changed[name]) fs.utime(journalDir + '/' + name, changed[name], changed[name]);
               journalSent[name] = size;
               journalPieces[name] = pieces[name].length;
+            });
             });
           });
       }).catch(function (e) {
@@ -179,13 +206,14 @@ var MalerikStorage = (function () {
         return (state.held || []).map(function (l) { return l.name; })
           .filter(function (n) { return n.indexOf('malerik-session:') === 0; })
           .map(function (n) { return n.slice('malerik-session:'.length); });
-      });
+      }, function () { return []; });
     },
 
     // This tab's session runs: its journal is kept from the others' resume and pruning.
     hold: function (journalName) {
       if (!journalName || !navigator.locks || !navigator.locks.request) return;
-      navigator.locks.request('malerik-session:' + journalName, function () { return new Promise(function () {}); });
+      navigator.locks.request('malerik-session:' + journalName, function () { return new Promise(function () {}); })
+        .catch(function () {});
     },
 
     // What changed in this tab's files since they were last stored goes to the browser, after
@@ -220,6 +248,24 @@ var MalerikStorage = (function () {
       if (broadcast) broadcast.onmessage = callback;
     },
 
+    // A small picture of a session's screen beside its journal, and when it last changed.
+    storeThumb: function (journalName, blob) {
+      if (!db) return Promise.resolve();
+      var tx = db.transaction('thumbs', 'readwrite');
+      tx.objectStore('thumbs').put({ changed: Date.now(), picture: blob }, journalName);
+      return done(tx);
+    },
+    // Every session's small picture: journal name -> blob.
+    thumbs: function () {
+      if (!db) return Promise.resolve({});
+      var store = db.transaction('thumbs', 'readonly').objectStore('thumbs');
+      return Promise.all([request(store.getAllKeys()), request(store.getAll())]).then(function (r) {
+        var out = {};
+        r[0].forEach(function (k, i) { if (r[1][i] && r[1][i].picture) out[k] = r[1][i].picture; });
+        return out;
+      }, function () { return {}; });
+    },
+
     // The journals as they grew since the last call, as new pieces; journals the program
     // removed (it keeps the last ten) removed too, but those of running sessions.
     storeJournals: function (fs, journalDir) {
@@ -238,7 +284,7 @@ var MalerikStorage = (function () {
           return names.indexOf(name) < 0 && live.indexOf(name) < 0;
         });
         if (!grown.length && !gone.length) return null;
-        var tx = db.transaction('journal', 'readwrite'), store = tx.objectStore('journal');
+        var tx = db.transaction(['journal', 'thumbs'], 'readwrite'), store = tx.objectStore('journal');
         grown.forEach(function (name) {
           var all = fs.readFile(journalDir + '/' + name), sent = journalSent[name] || 0, n = journalPieces[name] || 0;
           store.put(all.slice(sent), [name, n]);
@@ -247,6 +293,7 @@ var MalerikStorage = (function () {
         });
         gone.forEach(function (name) {
           store.delete(IDBKeyRange.bound([name, 0], [name, Infinity]));
+          tx.objectStore('thumbs').delete(name);
           delete journalSent[name];
           delete journalPieces[name];
         });

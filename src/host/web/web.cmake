@@ -1,5 +1,10 @@
 # The page: the program compiled to WebAssembly with the page host, its data files and the
 # page around it, in the build directory (scripts/web.sh builds it into build-web/).
+# Deflate comes from Debian's stb (libstb-dev, header-only), outside Emscripten's own headers.
+find_path(STB_INCLUDE_DIR stb_image_write.h PATHS /usr/include /usr/local/include PATH_SUFFIXES stb
+  NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+list(APPEND CORE_SOURCES src/host/pictures/stb_deflate.cpp)
+set_source_files_properties(src/host/pictures/stb_deflate.cpp PROPERTIES COMPILE_OPTIONS "-isystem;${STB_INCLUDE_DIR}")
 list(APPEND CORE_SOURCES src/host/web/web_host.cpp src/host/web/web_png.cpp
   src/host/web/page_bridge.cpp)
 add_executable(malerik ${CORE_SOURCES} src/web_main.cpp)
@@ -20,7 +25,7 @@ target_link_options(malerik PRIVATE
   "SHELL:--pre-js ${WEB_DIR}/share.js"
   "SHELL:--pre-js ${WEB_DIR}/page.js")
 set_target_properties(malerik PROPERTIES SUFFIX ".js" OUTPUT_NAME index
-  LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/share.js;${WEB_DIR}/page.js")
+  LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/share.js;${WEB_DIR}/page.js;${WEB_DIR}/sw.js.in")
 
 # The page's time-lapse: the same replay in a worker, so that the page goes on meanwhile. Its
 # few data files are inside it; it is fetched only when it is asked for.

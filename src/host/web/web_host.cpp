@@ -3,9 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 
 #include "host/display/frames.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/palette.h"
 
@@ -55,13 +58,40 @@ EM_JS(void, web_store, (), { Module.malerikPage.store(); });
 
 EM_JS(void, web_notice, (const char* text), { Module.malerikPage.notice(text); });
 
+// Why the page's last store of C: in the browser failed: 0 it did not, 1 the browser's room
+// for the site is full, 2 anything else.
+EM_JS(int, web_store_failure, (), { return Module.malerikPage.storeFailure(); });
+
+namespace {
+
+// A save is done when the browser has it: the folder's flush waits for the page's store
+// (the runtime's flush of a file system the page keeps), and its failure fails the save, as a
+// full disk does.
+int PageFolderSync(const std::filesystem::path& dir) {
+  if (int err = SyncFolderToDisk(dir)) return err;
+  switch (web_store_failure()) {
+    case 0:
+      return 0;
+    case 1:
+      return ENOSPC;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+EM_JS(void, web_history, (int canUndo, int canRedo), { Module.malerikPage.history(canUndo, canRedo); });
+
 WebHost::WebHost(Session& session) : session_(session) {
   instance_ = this;
+  SetFolderSync(PageFolderSync);
   pacing_.frameInterval = std::chrono::milliseconds(16);  // a page cannot ask the display
   rgba_.assign(size_t(Graphics::kWidth) * Graphics::kHeight * 4, 255);
 }
 
 WebHost::~WebHost() {
+  SetFolderSync(nullptr);
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -87,6 +117,12 @@ void WebHost::Paste(std::vector<uint8_t> canvas) {
   web_wake();
 }
 
+void WebHost::UndoTap(size_t steps, bool oneMore) {
+  session_.UndoTap(steps, oneMore);
+  pacing_.InputCame();
+  web_wake();
+}
+
 void WebHost::Layout(double width, double height, double pixelRatio) {
   fit_ = PageFit::For(width, height, pixelRatio);
   web_place(fit_.left, fit_.top, fit_.width, fit_.height);
@@ -104,6 +140,12 @@ void WebHost::PointerBy(double dx, double dy) {
   const double perPixel = fit_.ScreenPerCss();
   pointerX_ = std::clamp(pointerX_ + dx * perPixel, 0.0, double(Graphics::kWidth - 1));
   pointerY_ = std::clamp(pointerY_ + dy * perPixel, 0.0, double(Graphics::kHeight - 1));
+  Push(InputEvent::MoveTo(int(pointerX_), int(pointerY_)));
+}
+
+void WebHost::PointerStep(int dx, int dy) {
+  pointerX_ = std::clamp(std::floor(pointerX_) + dx, 0.0, double(Graphics::kWidth - 1));
+  pointerY_ = std::clamp(std::floor(pointerY_) + dy, 0.0, double(Graphics::kHeight - 1));
   Push(InputEvent::MoveTo(int(pointerX_), int(pointerY_)));
 }
 
@@ -148,6 +190,13 @@ void WebHost::BeforePoll(PollKind kind) {
     web_notice(text.c_str());
   }
   if (TakeFilesChanged()) web_store();
+  // The page's undo and redo buttons, greyed when there is nothing to take back or bring again.
+  const UndoHistory& steps = session_.Picture().Steps();
+  const int history = (steps.UndoSteps() > 0 ? 1 : 0) | (steps.RedoSteps() > 0 ? 2 : 0);
+  if (history != history_) {
+    history_ = history;
+    web_history(history & 1, history >> 1);
+  }
   PresentIfDue(true);
 
   auto now = Clock::now();

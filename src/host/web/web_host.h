@@ -47,10 +47,14 @@ class WebHost : public Host {
   // page holds the pointer (pointer lock).
   void PointerAt(double x, double y);
   void PointerBy(double dx, double dy);
+  // The pointer moved by screen pixels: the page's keyboard pointer.
+  void PointerStep(int dx, int dy);
   // A button at the pointer's place.
   void Button(bool down, int button);
   // A picture from the clipboard onto the Canvas at the next quiet poll.
   void Paste(std::vector<uint8_t> canvas);
+  // Two fingers on the picture (see Session::UndoTap).
+  void UndoTap(size_t steps, bool oneMore);
   // Whether the printer's output changed since the last call, so that the page stores it.
   // (A saved picture is stored as it is saved: its flush to the disk waits for the page.)
   bool TakeFilesChanged();
@@ -82,4 +86,5 @@ class WebHost : public Host {
   Clock::time_point lastYield_{};
   InputScheduler input_;
   bool printed_ = false;
+  int history_ = -1;  // what the page was last told it can undo and redo
 };

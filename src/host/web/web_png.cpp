@@ -1,14 +1,15 @@
 // PNG in the page, where there is no libpng: pictures the host writes (printed pages, the
-// shots of a script) are PNGs with stored data; the page reads PNG through the browser's own
-// decoder and hands over the pixels.
+// shots of a script) are deflated by stb's deflate; the page reads PNG through the browser's
+// own decoder and hands over the pixels.
 #include <cstdio>
 
 #include "host/pictures/png_image.h"
 #include "host/pictures/png_stored.h"
+#include "host/pictures/stb_deflate.h"
 
 bool EncodePalettePng(const uint8_t* pixels, int width, int height, std::vector<uint8_t>& out,
                       std::string& error) {
-  return EncodeStoredPalettePng(pixels, width, height, out, error);
+  return EncodeStoredPalettePng(pixels, width, height, out, error, StbZlib);
 }
 
 bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,

@@ -211,4 +211,5 @@ await test('Page.LicencesGoWithIt', async () => {
 
 await import('./hands_test.mjs');
 await import('./share_test.mjs');
+await import('./page_test.mjs');
 await finish();
