@@ -23,9 +23,10 @@ target_link_options(malerik PRIVATE
   "SHELL:--preload-file ${DATA_OUT}@/data/grafik"
   "SHELL:--pre-js ${WEB_DIR}/storage.js"
   "SHELL:--pre-js ${WEB_DIR}/share.js"
+  "SHELL:--pre-js ${WEB_DIR}/files.js"
   "SHELL:--pre-js ${WEB_DIR}/page.js")
 set_target_properties(malerik PROPERTIES SUFFIX ".js" OUTPUT_NAME index
-  LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/share.js;${WEB_DIR}/page.js;${WEB_DIR}/sw.js.in")
+  LINK_DEPENDS "${WEB_DIR}/storage.js;${WEB_DIR}/share.js;${WEB_DIR}/files.js;${WEB_DIR}/page.js;${WEB_DIR}/sw.js.in")
 
 # The page's time-lapse: the same replay in a worker, so that the page goes on meanwhile. Its
 # few data files are inside it; it is fetched only when it is asked for.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "host/undo/picture_history.h"
 #include "host/undo/undo_history.h"
+#include "platform/machine.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -94,3 +96,39 @@ TEST(Undo, AThousandFullCanvasStepsStayWithinTheBound) {
 }
 
 }  // namespace
+
+// Two fingers on the page's picture: what the first drew since it touched goes, and for a
+// tap one step more; a pinch (fingers that moved) takes only the first's marks.
+TEST(Undo, TwoFingersTakeBackWhatTheFirstDrew) {
+  struct Quiet : Host {
+    bool OpenDisplay() override { return true; }
+    void BeforePoll(PollKind) override {}
+  };
+  for (bool tap : {true, false}) {
+    SCOPED_TRACE(tap ? "a tap" : "a pinch");
+    Quiet host;
+    Machine m(host);
+    PictureHistory h;
+    auto quiet = [&] {
+      for (int i = 0; i <= PictureHistory::kQuietRun; ++i) h.AtPoll(Host::PollKind::Mouse, m);
+    };
+    auto dot = [&](int x, int y) {
+      m.graphics.PutPixel(int16_t(x), int16_t(y), 4);
+      quiet();
+    };
+    quiet();
+    dot(100, 100);
+    dot(200, 200);
+    const size_t steps = h.Steps().UndoSteps();
+    dot(300, 300);  // the first finger's mark
+    HostAction a{HostAction::Kind::UndoTap, {}, {}};
+    a.steps = steps;
+    a.oneMore = tap;
+    h.Request(a);
+    h.AtPoll(Host::PollKind::Mouse, m);
+    EXPECT_EQ(m.graphics.GetPixel(300, 300), 0) << "the first finger's mark stays";
+    EXPECT_EQ(m.graphics.GetPixel(200, 200), tap ? 0 : 4);
+    EXPECT_EQ(m.graphics.GetPixel(100, 100), 4);
+    EXPECT_EQ(h.Steps().RedoSteps(), tap ? 2u : 1u);
+  }
+}

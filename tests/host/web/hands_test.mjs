@@ -249,6 +249,9 @@ await test('Hands.ResumeBringsBackAClosedTabsDrawing', async () => {
   const second = await openPage(context);
   await second.locator('#resume').waitFor({ state: 'visible', timeout: 5000 });
   await second.click('#resume');
+  const offered = second.locator('#session-list button').first();
+  await offered.waitFor({ timeout: 5000 });
+  await Promise.all([second.waitForNavigation(), offered.click()]);
   await second.waitForFunction(() => window.malerikReady === true, null, { timeout: 20000 });
   await second.waitForTimeout(1500);
   const px = await pixelsAside(second);
