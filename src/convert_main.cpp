@@ -125,11 +125,13 @@ int Timelapse(const std::string& in, const std::string& gif, const std::string& 
     std::string first;
     for (const auto& e : fs::directory_iterator(frames, ec)) {
       const std::string name = e.path().filename().string();
-      if (name.rfind("frame-", 0) == 0 && EndsWith(name, ".png") && (first.empty() || name < first))
+      if (name.rfind("frame-", 0) == 0 && EndsWith(name, ".png") && (first.empty() || name < first)) {
         first = name;
+      }
     }
-    if (!first.empty())
+    if (!first.empty()) {
       return Fail(frames + " holds frames of another time-lapse (" + first + "); give an empty folder");
+    }
     PngFrameSink sink(frames);
     const bool made = MakeTimelapse(script, o, sink, error);
     bar.Done();

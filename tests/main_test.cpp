@@ -221,7 +221,8 @@ TEST(CommandLine, APictureNamedOnTheCommandLine) {
 // printer's file lives with the session's other files; never the folder it was started in.
 TEST(CommandLine, PicturesGoWherePeopleExpect) {
   fs::path dir = TempDir();
-  const fs::path start = dir / "start", home = dir, pictures = dir / "Billeder";
+  const fs::path start = dir / "start", pictures = dir / "Billeder";
+  const fs::path& home = dir;
   fs::create_directories(start);
   fs::create_directories(pictures);
   WriteBytes(pictures / "hus.tgn", std::vector<uint8_t>(kPictureBytes, 0));

@@ -389,8 +389,9 @@ int DosFiles::CreateReplacement(const std::string& dosName, int& handle) {
   fs::path temp;
   if (!scratch_.empty()) target = scratch_ / target.filename();
   const int fd = BeginReplacement(target, temp);
-  if (fd < 0)
+  if (fd < 0) {
     return errno == EISDIR || errno == EACCES || errno == EEXIST ? kAccessDenied : ErrnoToDos(errno, true);
+  }
   handle = NewHandle({fd, temp, target});
   return kDosOk;
 }

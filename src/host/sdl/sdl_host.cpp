@@ -77,7 +77,7 @@ class NoBusAutolaunch {
 
 }  // namespace
 
-SdlHost::SdlHost(WindowOptions options) : options_(std::move(options)), session_(*options_.session) {
+SdlHost::SdlHost(WindowOptions options) : options_(options), session_(*options_.session) {
   if (!session_.Journal().IsOpen()) {
     baseTitle_ = "Malerik (uden journal: gem tegningen med (Gem))";
   }

@@ -4,5 +4,5 @@
 
 extern "C" __attribute__((visibility("default"))) WindowHost* malerik_make_window_host(
     WindowOptions* options) {
-  return new SdlHost(std::move(*options));
+  return new SdlHost(*options);
 }

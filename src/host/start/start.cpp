@@ -158,7 +158,7 @@ int StartMalerik(const StartOptions& o) {
     w.scale = o.scale;
     w.fullscreen = o.fullscreen;
     w.session = &session;
-    auto h = LoadWindowHost(std::move(w));
+    auto h = LoadWindowHost(w);
     window = h.get();
     host = std::move(h);
   }
@@ -181,8 +181,9 @@ int StartMalerik(const StartOptions& o) {
   // save under its name replaces that very file), or from the desktop's menu the pictures
   // folder; else the working directory. --drive C= says otherwise.
   bool driveC = false;
-  for (const std::string& d : o.drives)
+  for (const std::string& d : o.drives) {
     driveC = driveC || std::toupper(static_cast<unsigned char>(d[0])) == 'C';
+  }
   if (!driveC) {
     fs::path c;
     if (opened && SavedUnderItsName(o.picture)) {
@@ -210,8 +211,9 @@ int StartMalerik(const StartOptions& o) {
   } else if (o.desktop) {
     // Not in whatever folder the desktop started the program in: with its other files.
     std::string error;
-    if (MakePrivateDirectory(StateDirectory(), error))
+    if (MakePrivateDirectory(StateDirectory(), error)) {
       machine.dos.SetPrinterPath(StateDirectory() / "lpt1.txt");
+    }
   }
   PageOptions pages = o.pages;
   if (pages.dir.empty() && o.desktop) pages.dir = (PicturesDirectory() / "Malerik-udskrifter").string();
@@ -233,7 +235,8 @@ int StartMalerik(const StartOptions& o) {
   if (printed) printed->Finish(!interrupted);
   if (!window) return code;
 
-  for (const std::string& said : session.End(machine, code, interrupted, window->LastPoll()))
+  for (const std::string& said : session.End(machine, code, interrupted, window->LastPoll())) {
     std::cerr << "malerik: " << said << "\n";
+  }
   return code;
 }

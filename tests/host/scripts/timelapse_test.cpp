@@ -390,8 +390,9 @@ TEST(Timelapse, ARubberBandIsNoDrawing) {
   fs::path dir = TempDir();
   std::string s = PastTitle() + Item(at::main_line::kRektangel) + Item(at::rectangle::kNormal) +
                   Item(at::kMenu) + "move 50 50\nwait 5\npress left\n";
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 2000; ++i) {
     s += "move " + std::to_string(60 + i % 200) + " " + std::to_string(60 + i % 100) + "\nwait 1\n";
+  }
   s += "release left\nwait 20\n" + Item(at::main_line::kStreg) + Item(at::line::kFrihaand) + Item(at::kMenu) +
        "move 100 300\nwait 5\npress left\n";
   for (int i = 0; i < 2000; ++i) s += "move " + std::to_string(100 + i / 4) + " 300\nwait 1\n";

@@ -452,8 +452,9 @@ TEST_F(Window, ANoticeShowsInFullScreen) {
     for (int strip = 0; strip * 640 + 640 <= 1920; ++strip) {
       std::vector<uint8_t> px = WindowPixels(xwd, strip * 640, 0, 1);
       for (int y = 0; y < top && y < 480; ++y) {
-        for (int sx = 0; sx < 640; ++sx)
+        for (int sx = 0; sx < 640; ++sx) {
           white += px.size() == 640u * 480u && px[size_t(y) * 640 + size_t(sx)] == 15;
+        }
       }
     }
     return white;

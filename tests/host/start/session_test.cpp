@@ -258,7 +258,9 @@ TEST(Sessions, AResumeGoesOnPastWhatItCannotOpen) {
     const std::string name = "session-20261224T000000.000Z-001.txt", copy = name + ".open-1.tgn";
     const fs::path state = dir / "state" / "malerik";
     const std::string open = c.open.empty() ? copy : c.open;
-    PlantJournal(dir, name, before + "open " + open + "\nwait 30\n" + after);
+    std::string journal = before;
+    journal.append("open ").append(open).append("\nwait 30\n").append(after);
+    PlantJournal(dir, name, journal);
     c.plant(state, copy);
     pid_t p = Launch({"--resume"}, dir, kDummy);
     ASSERT_TRUE(Eventually([&] {

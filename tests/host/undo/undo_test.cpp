@@ -6,8 +6,8 @@
 #include "harness.h"
 #include "host/undo/picture_history.h"
 #include "host/undo/undo_history.h"
-#include "platform/machine.h"
 #include "platform/graphics.h"
+#include "platform/machine.h"
 
 namespace {
 
