@@ -121,7 +121,8 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
 }
 
 std::string Picture() {
-  return PastTitle() + Click(7, 37) + Click(632, 457) + Click(8, 37) + Item(230) + Item(170) +
+  return PastTitle() + Click(7, 37) + Click(632, 457) + Click(8, 37) + Item(at::main_line::kRektangel) +
+         Item(at::rectangle::kUdfyldt) +
          "move 100 100\nwait 5\npress left\nwait 20\nmove 120 110\nwait 20\nrelease left\nwait 20\n" +
          Click(20, 473, 200);
 }
@@ -163,11 +164,12 @@ std::string QuickPrint(const std::string& prefix, uintmax_t printedBytes) {
 
 // "(Extra)", "(Filer)" clicked quickly (held, it would also load), then "(Gem)" and a name.
 std::string Save(const std::string& prefix, const std::string& name, const RunOptions& o) {
-  return QuickClick(prefix + Item(560), 90, 168, o) + Item(145) + "type " + name + "\nkey 13\nwait 20\n";
+  return QuickClick(prefix + Item(at::main_line::kExtra), at::files::kFiler, 168, o) +
+         Item(at::load_save::kGem) + "type " + name + "\nkey 13\nwait 20\n";
 }
 // "(Filer)" held goes on to "(Hent)" at once.
 std::string Load(const std::string& name) {
-  return Item(560) + Item(90) + "type " + name + "\nkey 13\nwait 20\n";
+  return Item(at::main_line::kExtra) + Item(at::files::kFiler) + "type " + name + "\nkey 13\nwait 20\n";
 }
 
 std::string Row(const RunResult& run) { return Grid(run, 0, 471, 639, 478); }

@@ -88,7 +88,8 @@ TEST(CommandLine, Conventions) {
   Ran dash = Malerik("--headless --script - -- --help", dir, "wait 5\n");
   EXPECT_EQ(dash.status, 3) << dash.err;
   EXPECT_NE(dash.err.find("cannot open --help"), std::string::npos) << dash.err;
-  Ran equals = Malerik("--headless --script=- --printer=p.txt", dir, QuickPrint(PastTitle() + Item(560)));
+  Ran equals = Malerik("--headless --script=- --printer=p.txt", dir,
+                       QuickPrint(PastTitle() + Item(at::main_line::kExtra)));
   EXPECT_EQ(equals.status, 3) << equals.err;
   std::error_code ec;
   EXPECT_EQ(fs::file_size(dir / "p.txt", ec), 263546u) << "--printer=p.txt";
@@ -139,8 +140,8 @@ TEST(CommandLine, DrivesAndThePrinterGoWhereTheyAreMapped) {
   EXPECT_EQ(fs::file_size(floppy / "bild.tgn", ec), 527092u) << "the picture on E:";
   EXPECT_FALSE(fs::exists(dir / "bild.tgn"));
   fs::create_directories(dir / "out");
-  Ran printed =
-      Malerik("--headless --script - --printer out/prn.txt", dir, QuickPrint(PastTitle() + Item(560)));
+  Ran printed = Malerik("--headless --script - --printer out/prn.txt", dir,
+                        QuickPrint(PastTitle() + Item(at::main_line::kExtra)));
   EXPECT_EQ(printed.status, 3) << printed.err;
   EXPECT_EQ(fs::file_size(dir / "out" / "prn.txt", ec), 263546u) << "the printer";
   EXPECT_FALSE(fs::exists(dir / "lpt1.txt"));
@@ -187,7 +188,8 @@ TEST(CommandLine, APictureNamedOnTheCommandLine) {
   WriteBytes(dir / "odd.tgn", {1, 0, 2});
 
   auto canvasOf = [&](const std::string& file, Ran* ran = nullptr) {
-    Ran r = Malerik("--headless --script - " + file, dir, PastTitle() + "wait 50\ndump d.bin\n" + Item(20));
+    Ran r = Malerik("--headless --script - " + file, dir,
+                    PastTitle() + "wait 50\ndump d.bin\n" + Item(at::main_line::kSlut));
     if (ran) *ran = r;
     EXPECT_EQ(r.status, 0) << file << ": " << r.err;
     auto d = ReadBytes(dir / "d.bin");
@@ -270,8 +272,8 @@ TEST(CommandLine, WhatIsNoPictureIsRefused) {
   std::vector<uint8_t> noise(1000);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 37);
   WriteBytes(dir / "fake.tgn", noise);
-  Ran readme =
-      Malerik("--headless --script - README.md", dir, PastTitle() + "wait 50\ndump d.bin\n" + Item(20));
+  Ran readme = Malerik("--headless --script - README.md", dir,
+                       PastTitle() + "wait 50\ndump d.bin\n" + Item(at::main_line::kSlut));
   EXPECT_EQ(readme.status, 0);
   EXPECT_NE(readme.err.find("README.md is neither a PNG nor a Malerik picture"), std::string::npos)
       << readme.err;
@@ -292,7 +294,7 @@ TEST(CommandLine, WhatIsNoPictureIsRefused) {
 // handed to that fails is a printer fault on the menu row.
 TEST(CommandLine, PrintedPages) {
   fs::path dir = TempDir();
-  const std::string print = QuickPrint(Picture() + Item(560));
+  const std::string print = QuickPrint(Picture() + Item(at::main_line::kExtra));
   const RunResult printed = RunScript(print + "wait 20\n");
   Ran r = Malerik("--headless --script - --print-pages sider --print-command true", dir, print + "wait 20\n");
   Malerik("--headless --script - --print-pages sider", dir, print + "wait 20\n");  // a second session
@@ -358,7 +360,7 @@ mode_t ModeOf(const fs::path& p) {
 // than the mask allows. The journal, which holds all that was drawn and typed, is private.
 TEST(CommandLine, TheModesOfNewFiles) {
   fs::path dir = TempDir();
-  const std::string print = QuickPrint(Picture() + Item(560));
+  const std::string print = QuickPrint(Picture() + Item(at::main_line::kExtra));
   RunOptions scratch;  // where the quick clicks are tried out
   scratch.workDir = TempDir();
   std::ofstream(dir / "s.txt") << Save(print + "wait 20\n", "hus", scratch) << "wait 20\n";
@@ -381,7 +383,7 @@ TEST(CommandLine, PrintedPagesNeverGoThroughAnotherUsersFolder) {
   fs::create_directories(dir / "tmp" / "malerik-udskrifter");
   fs::permissions(dir / "tmp" / "malerik-udskrifter", fs::perms(0733));
   fs::create_symlink(dir / "victim.png", dir / "tmp" / "malerik-udskrifter" / "udskrift-001.png");
-  const std::string print = QuickPrint(Picture() + Item(560));
+  const std::string print = QuickPrint(Picture() + Item(at::main_line::kExtra));
   std::ofstream(dir / "p.txt") << print << "wait 20\n";
   pid_t p = Launch({"--headless", "--script", "p.txt", "--print-command", "true"}, dir,
                    {"TMPDIR=" + (dir / "tmp").string()});

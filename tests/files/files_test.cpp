@@ -43,7 +43,9 @@ TEST(PictureFile, SaveThenLoadRestoresEveryCanvasPixel) {
   RunResult loaded = RunScript(PastTitle() + Load("bil"), o);
   EXPECT_TRUE(Grid(saved, 7, 37, 632, 457) == Grid(loaded, 7, 37, 632, 457));
   // Eight letters end the name by themselves, with no Enter.
-  RunScript(QuickClick(Picture() + Item(560), 90, 168, o) + Item(145) + "type abcdefgh\nwait 30\n", o);
+  RunScript(QuickClick(Picture() + Item(at::main_line::kExtra), at::files::kFiler, 168, o) +
+                Item(at::load_save::kGem) + "type abcdefgh\nwait 30\n",
+            o);
   EXPECT_TRUE(fs::exists(dir / "abcdefgh.tgn"));
   // The empty name is the file ".tgn".
   RunScript(Save(Picture(), "", o), o);
@@ -78,7 +80,8 @@ TEST(PictureFile, ShortOddAndOverlongFiles) {
   EXPECT_EQ(u.exitCode, 3);
   EXPECT_EQ(CanvasCount(u, 14), 2 * 626);
   RunResult after = RunScript(Picture() + Load("ulige") + "key 32\nwait 30\n", o);
-  RunResult menu = RunScript(QuickClick(PastTitle() + Item(560), 90, 168, o), o);
+  RunResult menu =
+      RunScript(QuickClick(PastTitle() + Item(at::main_line::kExtra), at::files::kFiler, 168, o), o);
   EXPECT_TRUE(Row(after) == Row(menu));
   // Overlong: past the Canvas over the frames, and nothing below the screen.
   RunResult s = RunScript(Picture() + Load("stor"), o);
@@ -137,7 +140,8 @@ TEST(PictureFile, EveryFaultSaysWhatWentWrongAndLosesNothing) {
   fs::permissions(dir / "fast.tgn", fs::perms::owner_read | fs::perms::group_read);
   fs::create_directory(dir / "mappe.tgn");
   const RunResult picture = RunScript(Picture(), o);
-  const std::string loadSave = Row(RunScript(QuickClick(PastTitle() + Item(560), 90, 168, o), o));
+  const std::string loadSave =
+      Row(RunScript(QuickClick(PastTitle() + Item(at::main_line::kExtra), at::files::kFiler, 168, o), o));
   struct Case {
     bool save;
     const char* name;
@@ -169,14 +173,14 @@ TEST(PictureFile, EveryFaultSaysWhatWentWrongAndLosesNothing) {
   for (const fs::path& printer : {dir / "nix" / "lpt1.txt", dir / "mappe.tgn"}) {
     RunOptions bad = o;
     bad.printer = printer;
-    RunResult shown = RunScript(QuickPrint(PastTitle() + Item(560)), bad);
+    RunResult shown = RunScript(QuickPrint(PastTitle() + Item(at::main_line::kExtra)), bad);
     EXPECT_EQ(shown.exitCode, 3);
     EXPECT_TRUE(Row(shown) == MessageRow("Print: skrivefejl (fejl 160). Tryk en tast.")) << Row(shown);
   }
   // A full printer device: the same message as for paper out.
   RunOptions full = o;
   full.printer = "/dev/full";
-  EXPECT_TRUE(Row(RunScript(QuickPrint(PastTitle() + Item(560)), full)) ==
+  EXPECT_TRUE(Row(RunScript(QuickPrint(PastTitle() + Item(at::main_line::kExtra)), full)) ==
               MessageRow("Print: printeren mangler papir (fejl 159). Tryk en tast."));
 }
 
@@ -211,7 +215,8 @@ TEST(Printing, AFailureStaysUntilANewPressOrAKey) {
   RunOptions full;
   full.printer = "/dev/full";
   const std::string message = MessageRow("Print: printeren mangler papir (fejl 159). Tryk en tast.");
-  std::string held = PastTitle() + Item(560) + "move 160 473\nwait 5\npress left\nwait 400\n";
+  std::string held = PastTitle() + Item(at::main_line::kExtra) + "move " + std::to_string(at::files::kPrint) +
+                     " 473\nwait 5\npress left\nwait 400\n";
   EXPECT_TRUE(Row(RunScript(held, full)) == message) << "while held";
   EXPECT_TRUE(Row(RunScript(held + "release left\nwait 200\n", full)) == message) << "after the release";
   RunResult pressed =
@@ -228,11 +233,12 @@ TEST(Printing, PipesThatGoNowhere) {
   o.workDir = dir;
   o.printer = dir / "lp";
   // A press held on "(Print)" meets the fault once: the message waits for the press to end.
-  EXPECT_TRUE(Row(RunScript(PastTitle() + Item(560) + Item(160), o)) ==
+  EXPECT_TRUE(Row(RunScript(PastTitle() + Item(at::main_line::kExtra) + Item(at::files::kPrint), o)) ==
               MessageRow("Print: skrivefejl (fejl 160). Tryk en tast."));
 
-  std::string script =
-      PastTitle() + Item(560) + Item(160) + "key 32\nwait 30\n" + Item(20) + Item(20) + Item(20);
+  std::string script = PastTitle() + Item(at::main_line::kExtra) + Item(at::files::kPrint) +
+                       "key 32\nwait 30\n" + Item(at::kMenu) + Item(at::main_line::kSlut) +
+                       Item(at::main_line::kSlut);
   WriteBytes(dir / "s.txt", std::vector<uint8_t>(script.begin(), script.end()));
   std::ofstream(dir / "run.sh") << "cd '" << dir.string() << "' && '" << MALERIK_BUILD_DIR
                                 << "/malerik' --headless --script s.txt --printer /dev/stdout | head -c 100 "
@@ -265,7 +271,7 @@ TEST(Printing, StreamsAndProgressMarks) {
   fs::path dir = TempDir();
   RunOptions o;
   o.workDir = dir;
-  std::string print = QuickPrint(PastTitle() + Item(560));
+  std::string print = QuickPrint(PastTitle() + Item(at::main_line::kExtra));
   RunResult black = RunScript(print, o);
   std::string s;
   {
@@ -277,7 +283,8 @@ TEST(Printing, StreamsAndProgressMarks) {
   EXPECT_EQ(black.At(1, 457), 1);
   // Printed again after a line: appended, and in XOR mode the marks cancel.
   std::string lineThenPrint =
-      QuickPrint(PastTitle() + Item(160) + Item(100) + Click(7, 37) + Click(20, 473, 200) + Item(560));
+      QuickPrint(PastTitle() + Item(at::main_line::kStreg) + Item(at::line::kLigeStreg) + Click(7, 37) +
+                 Click(at::kMenu, kRowY, 200) + Item(at::main_line::kExtra));
   RunResult line = RunScript(lineThenPrint, o);
   auto b = ReadBytes(dir / "lpt1.txt");
   ASSERT_EQ(b.size(), 2u * 263546);
@@ -287,7 +294,7 @@ TEST(Printing, StreamsAndProgressMarks) {
   RunOptions bad = o;
   bad.printer = dir / "nix" / "lpt1.txt";
   RunResult failed = RunScript(print + "key 32\nwait 30\n", bad);
-  RunResult files = RunScript(PastTitle() + Item(560), o);
+  RunResult files = RunScript(PastTitle() + Item(at::main_line::kExtra), o);
   EXPECT_TRUE(Row(failed) == Row(files));
 }
 
@@ -297,9 +304,10 @@ TEST(Printing, TwoDigitColoursAtBothEnds) {
   RunOptions o;
   o.workDir = dir;
   // "(Pixel)", "(Farve)", "(Forgrund)", colour 12, then dots drawn through the palette line.
-  std::string dots = PastTitle() + Item(90) + Item(360) + Item(100) + Item(530) + Click(7, 37) +
-                     Click(632, 457) + Click(20, 473, 200);
-  RunScript(QuickPrint(dots + Item(560), 263546 + 2), o);
+  std::string dots = PastTitle() + Item(at::main_line::kPixel) + Item(at::pixel::kFarve) +
+                     Item(at::color_target::kForgrund) + Item(at::Swatch(12)) + Click(7, 37) +
+                     Click(632, 457) + Click(at::kMenu, kRowY, 200);
+  RunScript(QuickPrint(dots + Item(at::main_line::kExtra), 263546 + 2), o);
   auto b = ReadBytes(dir / "lpt1.txt");
   std::string s(b.begin(), b.end());
   ASSERT_EQ(s.size(), 263546u + 2);

@@ -4,10 +4,13 @@
 
 namespace {
 
-std::string Hold(int x) { return Click(x, 473, 200); }
+std::string Hold(int x) { return Click(x, kRowY, 200); }
 
 // The pixel menu's "(Farve)", then "(Forgrund)" or "(Baggrund)".
-std::string Palette(bool fore) { return PastTitle() + Item(90) + Item(360) + Item(fore ? 100 : 200); }
+std::string Palette(bool fore) {
+  return PastTitle() + Item(at::main_line::kPixel) + Item(at::pixel::kFarve) +
+         Item(fore ? at::color_target::kForgrund : at::color_target::kBaggrund);
+}
 
 TEST(ColorPicker, PaletteRangesDecideAndTheSwatchFollows) {
   struct Case {
@@ -22,42 +25,53 @@ TEST(ColorPicker, PaletteRangesDecideAndTheSwatchFollows) {
   }
 }
 
+// Points of "(Baggrund)" over the swatches of black (0) and green (2) on the palette line.
+constexpr int kBaggrundOverBlack = 175, kBaggrundOverGreen = 225;
+
 TEST(ColorPicker, HeldPressOnBaggrundChoosesAtOnceAndMenuHeldLeavesEverything) {
-  RunResult zero = RunScript(PastTitle() + Item(90) + Item(360) + Item(175));
+  const std::string farve = PastTitle() + Item(at::main_line::kPixel) + Item(at::pixel::kFarve);
+  RunResult zero = RunScript(farve + Item(kBaggrundOverBlack));
   EXPECT_EQ(zero.At(620, 18), 0);
-  RunResult two = RunScript(PastTitle() + Item(90) + Item(360) + Item(225));
+  RunResult two = RunScript(farve + Item(kBaggrundOverGreen));
   EXPECT_EQ(two.At(620, 18), 2);
-  RunResult fore = RunScript(PastTitle() + Item(90) + Item(360) + Item(100));
+  RunResult fore = RunScript(farve + Item(at::color_target::kForgrund));
   EXPECT_EQ(fore.At(620, 5), 4);
-  RunResult all = RunScript(Palette(true) + Item(460) + Hold(20));
+  RunResult all = RunScript(Palette(true) + Item(at::Swatch(10)) + Hold(at::kMenu));
   RunResult plain = RunScript(PastTitle() + "wait 20\n");
   EXPECT_EQ(Row(all), Row(plain));
   EXPECT_EQ(all.At(620, 5), 10);
 }
 
 TEST(ColorPicker, DrawingThroughUsesTheNewColour) {
-  RunResult r = RunScript(Palette(true) + Item(430) + Click(300, 300) + Click(300, 463));
+  RunResult r = RunScript(Palette(true) + Item(at::Swatch(9)) + Click(300, 300) + Click(300, 463));
   EXPECT_EQ(r.At(300, 300), 9);
   EXPECT_EQ(Count(r, 7, 37, 632, 457, 9), 1);
 }
 
-// "(Linie type)" at x 120, clear of the "(Linie)" range that a held press would also hit.
-std::string LineSettings() { return PastTitle() + Item(490) + Item(120); }
+// "(Linie type)" at x 120, clear of the "(Linie)" range that a held press would also hit;
+// "(Linie)" at x 80, clear of "(Prikket)" below it, for the same reason.
+constexpr int kLinieType = 120, kLinie = 80;
+// Between "(Normal)" and "(Prikket)" on the line of styles.
+constexpr int kBetweenStyles = 70;
+std::string LineSettings() { return PastTitle() + Item(at::main_line::kSaetLF) + Item(kLinieType); }
+std::string StraightLineTool() {
+  return Item(at::main_line::kStreg) + Item(at::line::kLigeStreg) + Hold(at::kMenu);
+}
 
 TEST(ChoiceLines, StoreAndCloseOrCloseWithoutChange) {
   // Dotted style, then a line drawn through from the line settings menu.
   std::string line =
       "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
-  // (Linie) at x 80 opens the styles; (Prikket) at 100 stores 1 and closes.
-  RunResult dotted =
-      RunScript(LineSettings() + Item(80) + Item(100) + Hold(20) + Item(160) + Item(100) + Hold(20) + line);
+  // (Linie) opens the styles; (Prikket) stores 1 and closes.
+  RunResult dotted = RunScript(LineSettings() + Item(kLinie) + Item(at::line_style::kPrikket) +
+                               Hold(at::kMenu) + StraightLineTool() + line);
   EXPECT_EQ(Grid(dotted, 100, 100, 115, 100), "44..44..44..44..\n");
   // A press in the Canvas closes the choice line with no change; one between values keeps it open.
-  RunResult kept = RunScript(LineSettings() + Item(80) + Click(300, 300) + Hold(20) + Item(160) + Item(100) +
-                             Hold(20) + line);
+  RunResult kept = RunScript(LineSettings() + Item(kLinie) + Click(300, 300) + Hold(at::kMenu) +
+                             StraightLineTool() + line);
   EXPECT_EQ(Count(kept, 100, 100, 115, 100, 4), 16);
-  RunResult open = RunScript(LineSettings() + Item(80) + Item(70));
-  RunResult styles = RunScript(LineSettings() + Item(80));
+  RunResult open = RunScript(LineSettings() + Item(kLinie) + Item(kBetweenStyles));
+  RunResult styles = RunScript(LineSettings() + Item(kLinie));
   EXPECT_EQ(Row(open), Row(styles));
 }
 
@@ -73,8 +87,8 @@ TEST(PatternEntry, TypedPatternsAndTheirLines) {
   };
   for (const Case& c : cases) {
     std::string s =
-        LineSettings() + Item(160) + Item(200) + "type " + c.typed + "\nkey 13\nwait 50\n" + Hold(20) +
-        Item(160) + Item(100) + Hold(20) +
+        LineSettings() + Item(at::line_settings::kMoenster) + Item(at::line_pattern::kBrugerDefineret) +
+        "type " + c.typed + "\nkey 13\nwait 50\n" + Hold(at::kMenu) + StraightLineTool() +
         "move 100 100\nwait 5\npress left\nwait 30\nmove 115 100\nwait 30\nrelease left\nwait 30\n";
     RunResult r = RunScript(s);
     EXPECT_EQ(Grid(r, 100, 100, 115, 100), c.pixels + "\n") << "typed '" << c.typed << "'";
@@ -85,8 +99,8 @@ TEST(PatternEntry, TypedPatternsAndTheirLines) {
 // press of one poll, placed where the text menu's pass reads the button.
 std::string StartTextTool(const std::string& prefix) {
   for (int k = 0; k < 12; ++k) {
-    std::string s =
-        prefix + "move 420 473\nwait " + std::to_string(k) + "\npress left\nwait 1\nrelease left\nwait 30\n";
+    std::string s = prefix + "move " + std::to_string(at::text::kTekst) + " 473\nwait " + std::to_string(k) +
+                    "\npress left\nwait 1\nrelease left\nwait 30\n";
     RunResult r = RunScript(s);
     if (Count(r, 0, 471, 95, 478, 4) > 0 && Count(r, 200, 471, 639, 478, 4) == 0) return s;
   }
@@ -101,14 +115,14 @@ std::string PlaceAt(int x, int y) {
 
 TEST(TextTool, TypeAheadControlCharactersAndTheLimit) {
   // Keys typed before the tool starts become its first characters.
-  RunResult r =
-      RunScript(StartTextTool(PastTitle() + Item(420)) + "type Hej\nkey 8\nwait 50\n" + PlaceAt(200, 200));
+  RunResult r = RunScript(StartTextTool(PastTitle() + Item(at::main_line::kTekst)) +
+                          "type Hej\nkey 8\nwait 50\n" + PlaceAt(200, 200));
   EXPECT_GT(Count(r, 200, 200, 231, 207, 4), 20);
   EXPECT_EQ(Count(r, 200, 208, 300, 260, 4), 0);
   // 300 characters: the echo stops growing at 255, the placed text holds 255.
   std::string many(300, 'W');
-  RunResult l = RunScript(StartTextTool(PastTitle() + Item(420)) + "type " + many + "\nwait 400\n" +
-                          "move 7 300\nwait 5\npress left\nwait 5\nrelease left\nwait 50\n");
+  RunResult l = RunScript(StartTextTool(PastTitle() + Item(at::main_line::kTekst)) + "type " + many +
+                          "\nwait 400\n" + "move 7 300\nwait 5\npress left\nwait 5\nrelease left\nwait 50\n");
   EXPECT_GT(Count(l, 600, 300, 632, 307, 4), 0);  // clipped at the screen's edge
   EXPECT_EQ(l.exitCode, 3);
 }
@@ -116,7 +130,9 @@ TEST(TextTool, TypeAheadControlCharactersAndTheLimit) {
 // In the narrow stroked font 255 characters fit on the screen: the 255th shows, and what
 // comes after it is dropped.
 TEST(TextTool, KeepsTwoHundredAndFiftyFiveCharacters) {
-  const std::string small = StartTextTool(PastTitle() + Item(420) + Item(80) + Item(189));
+  // "(Småa)" at its right end, clear of "(Retning)" on the text line it goes back to.
+  const std::string small =
+      StartTextTool(PastTitle() + Item(at::main_line::kTekst) + Item(at::text::kFont) + Item(189));
   auto placed = [&](size_t n) {
     RunResult r = RunScript(small + "type " + std::string(n, 'l') + "\nwait 3000\n" + PlaceAt(8, 200));
     return r.screen;
@@ -132,14 +148,14 @@ TEST(TextTool, EveryFontPlacesTextAtThePointer) {
   // serif item lies under "(Størrelse)", whose choice line a press in the Canvas closes.
   const int fontX[] = {45, 110, 189, 250, 325};
   for (int font = 0; font <= 4; ++font) {
-    std::string pre =
-        PastTitle() + Item(420) + Item(80) + Item(fontX[font]) + (font == 3 ? Click(300, 300) : "");
+    std::string pre = PastTitle() + Item(at::main_line::kTekst) + Item(at::text::kFont) + Item(fontX[font]) +
+                      (font == 3 ? Click(300, 300) : "");
     RunResult f =
         RunScript(StartTextTool(pre) + "type \u00C6bleskiver p\u00E5 \u00F8\nwait 50\n" + PlaceAt(100, 200));
     EXPECT_GT(Count(f, 100, 195, 500, 260, 4), 30) << "font " << font;
     EXPECT_EQ(Count(f, 7, 37, 99, 457, 4), 0) << "font " << font;
   }
-  RunResult empty = RunScript(StartTextTool(PastTitle() + Item(420)) + PlaceAt(200, 200));
+  RunResult empty = RunScript(StartTextTool(PastTitle() + Item(at::main_line::kTekst)) + PlaceAt(200, 200));
   EXPECT_EQ(Count(empty, 7, 37, 632, 457, 4), 0);
 }
 

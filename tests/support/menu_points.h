@@ -10,7 +10,10 @@ constexpr int kMenu = 20;  // "(Menu)" on every line that has one
 namespace main_line {
 constexpr int kSlut = 20, kPixel = 90, kStreg = 160, kRektangel = 230, kCirkel = 340, kTekst = 420,
               kSaetLF = 490, kExtra = 560, kNy = 624;
-}
+// "(Tekst)" at its left end, clear of the text line's "(Tekst)" below it, which a press held
+// a little long would also choose.
+constexpr int kTekstLeftEnd = 402;
+}  // namespace main_line
 namespace color_target {
 constexpr int kForgrund = 100, kBaggrund = 200;
 }

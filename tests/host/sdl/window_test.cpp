@@ -240,8 +240,9 @@ TEST_F(Window, InstantClicksCountEveryTime) {
   const std::string mainRow = Row(RunScript(PastTitle() + "wait 50\n"));
   // A press held on in a script reaches the next line too; x = 402 and 86 are on no item of
   // the line that follows.
-  const std::string textRow = Row(RunScript(PastTitle() + Item(402)));
-  const std::string fontRow = Row(RunScript(PastTitle() + Item(402) + Item(86)));
+  const std::string textRow = Row(RunScript(PastTitle() + Item(at::main_line::kTekstLeftEnd)));
+  const std::string fontRow =
+      Row(RunScript(PastTitle() + Item(at::main_line::kTekstLeftEnd) + Item(at::text::kFont)));
 
   ASSERT_EQ(click(300, 340, "1.2"), 0);
   EXPECT_EQ(row("ok"), mainRow) << "the title's OK";
@@ -347,7 +348,10 @@ TEST_F(Window, UndoScreenshotAndResume) {
   RunResult r;
   r.screen = seen("typed");
   ASSERT_EQ(r.screen.size(), 640u * 480u);
-  EXPECT_EQ(Row(r), Row(RunScript(QuickClick(PastTitle() + Item(402), 420, 100) + "type ab\nwait 20\n")))
+  EXPECT_EQ(
+      Row(r),
+      Row(RunScript(QuickClick(PastTitle() + Item(at::main_line::kTekstLeftEnd), at::text::kTekst, 100) +
+                    "type ab\nwait 20\n")))
       << "the prompt";
 
   // Killed outright, more than a second after the last input (what the journal may lose);

@@ -80,7 +80,7 @@ TEST(Sessions, ResumeOfASessionTheProgramEnded) {
   fs::path dir = TempDir();
   const std::string drawing = Picture();
   PlantJournal(dir, "session-20261224T000000.000Z-001.txt", drawing,
-               Item(20) + "wait 5\n" + journals::kEndedMark + "\n");
+               Item(at::main_line::kSlut) + "wait 5\n" + journals::kEndedMark + "\n");
   pid_t p = Launch({"--resume"}, dir, kDummy);
   ASSERT_EQ(WaitExit(p, 1500ms), -1) << "it ended: " << ReadText(dir / "stderr.txt");
   kill(p, SIGTERM);
@@ -165,7 +165,7 @@ TEST(Sessions, APrintCommandThatHangsNeverHoldsTheProgram) {
   std::ofstream(dir / "hang.sh") << "#!/bin/sh\ntrap '' TERM\nsleep 600 &\necho $! >'"
                                  << (dir / "child.pid").string() << "'\nwait\n";
   fs::permissions(dir / "hang.sh", fs::perms::owner_all);
-  const std::string print = QuickPrint(Picture() + Item(560));
+  const std::string print = QuickPrint(Picture() + Item(at::main_line::kExtra));
   PlantJournal(dir, "session-20261224T000000.000Z-001.txt", print + "wait 50\n");
   auto childGone = [&] {
     const std::string pid = ReadText(dir / "child.pid");
@@ -202,7 +202,7 @@ TEST(Sessions, APrintCommandPastItsTimeIsAPrinterFault) {
   fs::path dir = TempDir();
   std::ofstream(dir / "hang.sh") << "#!/bin/sh\nexec sleep 600\n";
   fs::permissions(dir / "hang.sh", fs::perms::owner_all);
-  const std::string print = QuickPrint(Picture() + Item(560));
+  const std::string print = QuickPrint(Picture() + Item(at::main_line::kExtra));
   std::ofstream(dir / "print.txt") << print << "wait 20\ndump row.bin\n";
   pid_t p = Launch({"--headless", "--script", "print.txt", "--print-command", (dir / "hang.sh").string(),
                     "--print-timeout", "1"},

@@ -29,12 +29,16 @@ TEST(Undo, EachStepBackAndForth) {
     std::string step;
   };
   const Step kSteps[] = {
-      {"a line", Item(160) + Item(100) + Item(20), Drag(100, 100, 400, 300)},
-      {"a filled rectangle", Item(220) + Item(170) + Item(20), Drag(200, 150, 500, 400)},
-      {"a line drawn through from its menu", Item(160) + Item(100), Drag(120, 300, 600, 80)},
-      {"a text", Item(402) + Item(420) + "type Hej\nwait 10\n",
+      {"a line", Item(at::main_line::kStreg) + Item(at::line::kLigeStreg) + Item(at::kMenu),
+       Drag(100, 100, 400, 300)},
+      {"a filled rectangle",
+       Item(at::main_line::kRektangel) + Item(at::rectangle::kUdfyldt) + Item(at::kMenu),
+       Drag(200, 150, 500, 400)},
+      {"a line drawn through from its menu", Item(at::main_line::kStreg) + Item(at::line::kLigeStreg),
+       Drag(120, 300, 600, 80)},
+      {"a text", Item(at::main_line::kTekstLeftEnd) + Item(at::text::kTekst) + "type Hej\nwait 10\n",
        "move 300 200\nwait 10\n" + Click(300, 200) + "wait 30\n"},
-      {"(Ny)", "", Item(625)},
+      {"(Ny)", "", Item(at::main_line::kNy)},
       {"a load", "", Load("hus") + "wait 30\n"},
   };
   // The picture loaded: another drawing, saved by a run of its own.
