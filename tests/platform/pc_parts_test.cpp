@@ -168,4 +168,39 @@ TEST(DosFiles, NamesResolveAsDosSeesThem) {
   EXPECT_EQ(dos.Resolve("lang.tgn", p, true), kFileNotFound);
 }
 
+// A replacement is done only once its folder keeps it: where the folder's sync fails (the
+// page's store of C: in the browser), the save fails as on a full disk and counts for nothing.
+fs::path syncedFolder;
+int SyncThatSeesTheFolder(const fs::path& dir) {
+  syncedFolder = dir;
+  return 0;
+}
+int SyncOfAFullStore(const fs::path& dir) {
+  syncedFolder = dir;
+  return ENOSPC;
+}
+
+TEST(DosFiles, AReplacementIsDoneOnlyWhenItsFolderKeepsIt) {
+  fs::path root = TempDir();
+  DosFiles dos;
+  dos.MapDrive('C', root);
+  auto save = [&](const char* name) {
+    int h = -1;
+    if (int e = dos.CreateReplacement(name, h)) return e;
+    size_t put = 0;
+    if (int e = dos.Write(h, "abcd", 4, put)) return e;
+    return dos.CommitReplacement(h);
+  };
+  SetFolderSync(SyncThatSeesTheFolder);
+  EXPECT_EQ(save("hus.tgn"), 0);
+  EXPECT_EQ(syncedFolder, root);
+  EXPECT_EQ(dos.Commits(), 1);
+  SetFolderSync(SyncOfAFullStore);
+  EXPECT_EQ(save("hus.tgn"), kDiskWriteError) << "a full store is a full disk";
+  EXPECT_EQ(dos.Commits(), 1) << "a save that failed counts as none";
+  SetFolderSync(nullptr);
+  EXPECT_EQ(save("hus.tgn"), 0) << "the folder written to the disk again";
+  EXPECT_EQ(dos.Commits(), 2);
+}
+
 }  // namespace
