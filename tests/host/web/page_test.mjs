@@ -379,3 +379,49 @@ await test('Page.AnUpdateWithOldFileDatesTakesEffectAtTheNextStart', async () =>
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// A page printed in the page: a deflated PNG (not a hundred times that), holding the Canvas
+// as it was printed, pixel for pixel.
+await test('Page.APrintedPageIsASmallPngOfTheCanvas', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 1040 }, acceptDownloads: true });
+  const page = await openPage(context);
+  await page.click640(300, 340, 1500);  // "OK" on the title
+  await page.click640(150, 150);
+  await page.drag640(200, 200, 400, 300);
+  // The pointer on the menu row, off the Canvas, while the Canvas is taken.
+  const [sx, sy] = await page.at(600, 470);
+  await page.mouse.move(sx, sy);
+  await page.waitForTimeout(400);
+  const canvas = await page.pixels();
+  await page.click640(560, 473);  // "(Extra)"
+  await page.click640(160, 473, 2500);  // "(Print)"
+  await page.click('#show-files');
+  const row = page.locator('#printed tr', { hasText: 'udskrift-001.png' });
+  await row.waitFor({ timeout: 5000 });
+  const [download] = await Promise.all([page.waitForEvent('download'), row.locator('button').click()]);
+  const bytes = fs.readFileSync(await download.path());
+  check(bytes.length < 20000, `the printed page is ${bytes.length} bytes`);
+  const printed = await page.evaluate(async (b64) => {
+    const data = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const image = await createImageBitmap(new Blob([data], { type: 'image/png' }));
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const g = c.getContext('2d');
+    g.drawImage(image, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const px = [];
+    for (let i = 0; i < d.length; i += 4) px.push((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return { w: c.width, h: c.height, px };
+  }, bytes.toString('base64'));
+  check(printed.w === 626 && printed.h === 421, `the printed page is ${printed.w} x ${printed.h}`);
+  for (let y = 0; y < printed.h; ++y) {
+    for (let x = 0; x < printed.w; ++x) {
+      const want = canvas[(37 + y) * 640 + 7 + x], got = printed.px[y * printed.w + x];
+      check(got === want, `the printed page differs at (${x}, ${y}): ${got.toString(16)}, the Canvas ${want.toString(16)}`);
+    }
+  }
+  check(printed.px.filter((p) => p === RED).length > 10, 'nothing was drawn to print');
+  check(page.errors.length === 0, page.errors.join('\n'));
+  await context.close();
+});
