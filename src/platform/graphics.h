@@ -72,6 +72,19 @@ class Graphics {
   // whose number is above a count read earlier was written since, so that what looks for a
   // change of the picture or the frame need not compare the rest. At first every row is.
   uint64_t RowWrittenAt(int y) const { return rowWritten_[size_t(y)]; }
+  // Calls f(y) for each row from top to bottom written since the count `since`. Rows are
+  // also stamped in bands, so that a look after a small change passes over most of the
+  // screen a band at a time.
+  template <class F>
+  void ForRowsWrittenSince(uint64_t since, int top, int bottom, F&& f) const {
+    for (int band = top / kBandRows; band <= bottom / kBandRows; ++band) {
+      if (bandWritten_[size_t(band)] <= since) continue;
+      const int last = std::min(bottom, band * kBandRows + kBandRows - 1);
+      for (int y = std::max(top, band * kBandRows); y <= last; ++y) {
+        if (rowWritten_[size_t(y)] > since) f(y);
+      }
+    }
+  }
   void RestoreRow(int y, const uint8_t* colours);
   const uint8_t* Pixels() const { return pixels_.data(); }
 
@@ -101,11 +114,15 @@ class Graphics {
   void Wrote(int y) {
     dirty_ = true;
     rowWritten_[size_t(y)] = changes_ + 1;
+    bandWritten_[size_t(y) / kBandRows] = changes_ + 1;
   }
+  static constexpr int kBandRows = 16;
   uint64_t changes_ = 0;
-  std::array<uint64_t, kHeight> rowWritten_ = AllWritten();
-  static std::array<uint64_t, kHeight> AllWritten() {
-    std::array<uint64_t, kHeight> a{};
+  std::array<uint64_t, kHeight> rowWritten_ = AllWritten<kHeight>();
+  std::array<uint64_t, kHeight / kBandRows> bandWritten_ = AllWritten<kHeight / kBandRows>();
+  template <size_t N>
+  static std::array<uint64_t, N> AllWritten() {
+    std::array<uint64_t, N> a{};
     a.fill(1);
     return a;
   }

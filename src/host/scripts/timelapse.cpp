@@ -51,14 +51,13 @@ class CanvasWatch {
     const uint64_t now = g.ChangeCount();
     if (now == seen_) return false;
     bool changed = false;
-    for (int y = kCanvasTop; y <= kCanvasBottom; ++y) {
-      if (g.RowWrittenAt(y) <= seen_) continue;
+    g.ForRowsWrittenSince(seen_, kCanvasTop, kCanvasBottom, [&](int y) {
       const uint8_t* row = g.Pixels() + size_t(y) * Graphics::kWidth + kCanvasLeft;
       uint8_t* known = &known_[size_t(y - kCanvasTop) * kPictureWidth];
-      if (std::memcmp(row, known, kPictureWidth) == 0) continue;
+      if (std::memcmp(row, known, kPictureWidth) == 0) return;
       std::memcpy(known, row, kPictureWidth);
       changed = true;
-    }
+    });
     seen_ = now;
     return changed;
   }
@@ -66,6 +65,60 @@ class CanvasWatch {
  private:
   uint64_t seen_ = 0;
   std::vector<uint8_t> known_ = std::vector<uint8_t>(kPictureWords, 0);
+};
+
+// The looks at which the first pass saw the Canvas change, kept as the gaps between them
+// (a byte or two each) in a private file: a long session's list in memory would cost more
+// than the frames the time-lapse keeps.
+class ChangeLog {
+ public:
+  void Add(uint64_t at) {
+    ++count_;
+    if (!ok_) return;
+    if (!file_.is_open()) {
+      ok_ = !dir_.Path().empty();
+      if (ok_) file_.open(dir_.Path() / "changes", std::ios::out | std::ios::binary);
+      ok_ = ok_ && file_.good();
+      if (!ok_) return;
+    }
+    for (uint64_t gap = at - last_; ok_; gap >>= 7) {
+      file_.put(char(gap < 0x80 ? gap : (gap & 0x7F) | 0x80));
+      if (gap < 0x80) break;
+    }
+    last_ = at;
+    ok_ = file_.good();
+  }
+  // Whether the list was kept whole (or is empty); it is then read from its start.
+  bool StartReading() {
+    last_ = 0;
+    if (!file_.is_open()) return ok_;
+    file_.close();
+    ok_ = ok_ && !file_.fail();
+    if (ok_) file_.open(dir_.Path() / "changes", std::ios::in | std::ios::binary);
+    ok_ = ok_ && file_.good();
+    return ok_;
+  }
+  uint64_t Count() const { return count_; }
+  // The next change's look, or nothing after the last.
+  std::optional<uint64_t> Next() {
+    if (read_ == count_) return std::nullopt;
+    uint64_t gap = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      const int c = file_.get();
+      if (c < 0) return std::nullopt;
+      gap |= uint64_t(c & 0x7F) << shift;
+      if (c < 0x80) break;
+    }
+    ++read_;
+    last_ += gap;
+    return last_;
+  }
+
+ private:
+  TemporaryDirectory dir_{"malerik-changes"};
+  std::fstream file_;
+  bool ok_ = true;
+  uint64_t last_ = 0, count_ = 0, read_ = 0;
 };
 
 struct Pass {
@@ -255,20 +308,21 @@ bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink&
     if (!Spool(script, path, error)) return false;
   }
   Pass pass{path, script == "-" ? std::string("standard input") : script.string(), o, error, 0, 0.5};
-  long long active = 0, polls = 0;
+  long long polls = 0;
+  // The first pass finds where the Canvas changes; the second, the same replay, takes its
+  // frames there without comparing again. (Where the list cannot be kept, it compares.)
+  ChangeLog changes;
   {
-    bool started = false;
+    uint64_t looks = 0;
     CanvasWatch watch;
     auto look = [&](const Machine& m) {
-      if (!started) {
-        started = true;
-        watch.Changed(m.graphics);
-        return;
-      }
-      if (watch.Changed(m.graphics)) ++active;
+      if (watch.Changed(m.graphics) && looks > 0) changes.Add(looks);
+      ++looks;
     };
     if (!Replay(pass, look, polls)) return false;
   }
+  const bool logged = changes.StartReading();
+  const long long active = static_cast<long long>(changes.Count());
 
   // Ticks spread evenly over the changes: tick k once ceil(k * step) of them have happened.
   const long frames = long(o.seconds) * o.fps;
@@ -279,17 +333,24 @@ bool MakeTimelapse(const fs::path& script, const TimelapseOptions& o, FrameSink&
   pass.polls = polls;
   long tick = 0;
   long long seen = 0;
-  bool started = false, ok = true;
+  uint64_t looks = 0;
+  std::optional<uint64_t> next = logged ? changes.Next() : std::nullopt;
   CanvasWatch watch;
+  bool ok = true;
   auto look = [&](const Machine& m) {
+    const uint64_t at = looks++;
     if (!ok) return;
-    if (!started) {
-      started = true;
-      watch.Changed(m.graphics);
+    if (at == 0) {
+      if (!logged) watch.Changed(m.graphics);
       ok = sink.Tick(CanvasOf(m.graphics), tick++, error);
       return;
     }
-    if (!watch.Changed(m.graphics)) return;
+    if (logged) {
+      if (next != at) return;
+      next = changes.Next();
+    } else if (!watch.Changed(m.graphics)) {
+      return;
+    }
     ++seen;
     if (tick <= ticks && double(seen) >= std::ceil(double(tick) * step - 1e-9)) {
       ok = sink.Tick(CanvasOf(m.graphics), tick++, error);

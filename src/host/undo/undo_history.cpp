@@ -1,6 +1,7 @@
 #include "host/undo/undo_history.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if MALERIK_NO_ZLIB
 #include "host/pictures/stb_deflate.h"
@@ -35,6 +36,14 @@ void Put16(uint8_t* p, size_t v) {
 
 size_t Get16(const uint8_t* p) { return size_t(p[0]) | size_t(p[1]) << 8; }
 
+// Eight pixels as a word, the first in its low byte.
+uint64_t Word(const uint8_t* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
 // Whether 32 pixels from `at` are alike in both rows.
 bool SameBlock(const uint8_t* a, const uint8_t* b, size_t at) {
   uint64_t diff = 0;
@@ -58,9 +67,22 @@ void AppendSpans(size_t row, const uint8_t* now, uint8_t* before, std::vector<ui
     if (at == kWidth) return;
     size_t end = at + 32;  // one past the last changed block
     while (end < kWidth && !SameBlock(now, before, end)) end += 32;
+    // The first and last changed pixels, eight at a time (the blocks at both ends differ).
     size_t l = at, r = end;
-    while (now[l] == before[l]) ++l;
-    while (now[r - 1] == before[r - 1]) --r;
+    for (;; l += 8) {
+      const uint64_t d = Word(now + l) ^ Word(before + l);
+      if (d) {
+        l += size_t(std::countr_zero(d)) / 8;
+        break;
+      }
+    }
+    for (;; r -= 8) {
+      const uint64_t d = Word(now + r - 8) ^ Word(before + r - 8);
+      if (d) {
+        r -= size_t(std::countl_zero(d)) / 8;
+        break;
+      }
+    }
     const size_t o = out.size();
     out.resize(o + kHead + (r - l));
     uint8_t* p = out.data() + o;
@@ -270,14 +292,13 @@ bool UndoHistory::Settle(const Graphics& g) {
   // Only rows written since the last settle can differ (most changes are of the readout or
   // the menu row, outside the picture).
   spans_.assign(1, kRaw);
-  for (int r = 0; r < int(kRows); ++r) {
-    if (g.RowWrittenAt(kTop + r) <= since) continue;
-    const uint8_t* now = PictureRow(g, kTop + r);
-    uint8_t* before = &known_[size_t(r) * kWidth];
+  g.ForRowsWrittenSince(since, kTop, kTop + int(kRows) - 1, [&](int y) {
+    const size_t r = size_t(y - kTop);
+    const uint8_t* now = PictureRow(g, y);
+    uint8_t* before = &known_[r * kWidth];
     // (A rubber band drawn and taken away again writes a row and leaves it as it was.)
-    if (std::memcmp(now, before, kWidth) == 0) continue;
-    AppendSpans(size_t(r), now, before, spans_);
-  }
+    if (std::memcmp(now, before, kWidth) != 0) AppendSpans(r, now, before, spans_);
+  });
   if (spans_.size() == 1) return false;
   Step s{spans_};
   for (const Step& r : redo_) bytes_ -= r.packed.size();

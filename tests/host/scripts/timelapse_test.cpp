@@ -386,8 +386,8 @@ TEST(Timelapse, ReadOnceBoundedAndCleanWhenStopped) {
 
 // What counts as the drawing is what stays on the Canvas: a long rubber-band drag is one
 // change, and the frames go to the stroke that follows it.
-TEST(Timelapse, ARubberBandIsNoDrawing) {
-  fs::path dir = TempDir();
+// A rectangle dragged about, then a freehand stroke.
+std::string BandThenStroke() {
   std::string s = PastTitle() + Item(at::main_line::kRektangel) + Item(at::rectangle::kNormal) +
                   Item(at::kMenu) + "move 50 50\nwait 5\npress left\n";
   for (int i = 0; i < 2000; ++i) {
@@ -397,6 +397,12 @@ TEST(Timelapse, ARubberBandIsNoDrawing) {
        "move 100 300\nwait 5\npress left\n";
   for (int i = 0; i < 2000; ++i) s += "move " + std::to_string(100 + i / 4) + " 300\nwait 1\n";
   s += "release left\nwait 20\n";
+  return s;
+}
+
+TEST(Timelapse, ARubberBandIsNoDrawing) {
+  fs::path dir = TempDir();
+  const std::string s = BandThenStroke();
   std::ofstream(dir / "session.txt") << s;
   Made made = Timelapse(dir / "session.txt", dir);
   ASSERT_TRUE(made.ok) << made.error;
@@ -405,6 +411,38 @@ TEST(Timelapse, ARubberBandIsNoDrawing) {
   size_t stroke = 0;
   for (const auto& f : made.gif.frames) stroke += Colour(f, 110 - 7, 300 - 37) == 4;
   EXPECT_GE(stroke, made.gif.frames.size() * 3 / 4) << "of " << made.gif.frames.size() << " frames";
+}
+
+// The first pass keeps where the Canvas changed in a temporary file; where that cannot be
+// written (a full temporary folder) the second pass compares again, to the same frames.
+TEST(Timelapse, AFullTemporaryFolderGivesTheSameFrames) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small filesystem";
+  fs::path dir = TempDir(), full = dir / "full";
+  fs::create_directories(full);
+  if (std::system(("mount -t tmpfs -o size=256k tmpfs " + full.string() + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount tmpfs here";
+  }
+  std::system(("dd if=/dev/zero of=" + (full / "fill").string() + " bs=4k 2>/dev/null").c_str());
+  std::ofstream(dir / "session.txt") << BandThenStroke();
+  const Made kept = Timelapse(dir / "session.txt", dir);
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string before = tmp ? tmp : "";
+  setenv("TMPDIR", full.c_str(), 1);
+  const Made compared = Timelapse(dir / "session.txt", dir);
+  if (before.empty()) {
+    unsetenv("TMPDIR");
+  } else {
+    setenv("TMPDIR", before.c_str(), 1);
+  }
+  std::system(("umount " + full.string()).c_str());
+  ASSERT_TRUE(kept.ok) << kept.error;
+  ASSERT_TRUE(compared.ok) << compared.error;
+  ASSERT_EQ(kept.gif.frames.size(), compared.gif.frames.size());
+  EXPECT_GT(kept.gif.frames.size(), 20u);
+  for (size_t i = 0; i < kept.gif.frames.size(); ++i) {
+    EXPECT_EQ(FirstDifference(kept.gif.frames[i].screen, compared.gif.frames[i].screen), "") << "frame " << i;
+    EXPECT_EQ(kept.gif.frames[i].delay, compared.gif.frames[i].delay) << "frame " << i;
+  }
 }
 
 }  // namespace
