@@ -422,7 +422,10 @@ TEST(Timelapse, AFullTemporaryFolderGivesTheSameFrames) {
   if (std::system(("mount -t tmpfs -o size=256k tmpfs " + full.string() + " 2>/dev/null").c_str()) != 0) {
     GTEST_SKIP() << "cannot mount tmpfs here";
   }
-  std::system(("dd if=/dev/zero of=" + (full / "fill").string() + " bs=4k 2>/dev/null").c_str());
+  // (dd ends when the disk is full, and so fails.)
+  const int filled =
+      std::system(("dd if=/dev/zero of=" + (full / "fill").string() + " bs=4k 2>/dev/null").c_str());
+  (void)filled;
   std::ofstream(dir / "session.txt") << BandThenStroke();
   const Made kept = Timelapse(dir / "session.txt", dir);
   const char* tmp = std::getenv("TMPDIR");
@@ -434,7 +437,7 @@ TEST(Timelapse, AFullTemporaryFolderGivesTheSameFrames) {
   } else {
     setenv("TMPDIR", before.c_str(), 1);
   }
-  std::system(("umount " + full.string()).c_str());
+  EXPECT_EQ(std::system(("umount " + full.string()).c_str()), 0);
   ASSERT_TRUE(kept.ok) << kept.error;
   ASSERT_TRUE(compared.ok) << compared.error;
   ASSERT_EQ(kept.gif.frames.size(), compared.gif.frames.size());
