@@ -83,10 +83,11 @@ class ChangeLog {
     }
     for (uint64_t gap = at - last_; ok_; gap >>= 7) {
       file_.put(char(gap < 0x80 ? gap : (gap & 0x7F) | 0x80));
+      ++bytes_;
       if (gap < 0x80) break;
     }
     last_ = at;
-    ok_ = file_.good();
+    ok_ = file_.good() && bytes_ <= kMaxBytes;
   }
   // Whether the list was kept whole (or is empty); it is then read from its start.
   bool StartReading() {
@@ -115,10 +116,12 @@ class ChangeLog {
   }
 
  private:
+  // (A session that long is compared again rather than kept on the disk without end.)
+  static constexpr uint64_t kMaxBytes = 64ull << 20;
   TemporaryDirectory dir_{"malerik-changes"};
   std::fstream file_;
   bool ok_ = true;
-  uint64_t last_ = 0, count_ = 0, read_ = 0;
+  uint64_t last_ = 0, count_ = 0, read_ = 0, bytes_ = 0;
 };
 
 struct Pass {
