@@ -465,8 +465,9 @@ TEST_F(Window, ANoticeShowsInFullScreen) {
   };
   EXPECT_EQ(band("before"), 0);
   x->Run("xdotool key --window " + id + " ctrl+z sleep 0.5");  // nothing to undo: it says so
-  EXPECT_GT(band("shown"), 100) << "the notice's letters";
+  // (The title first: reading the screen back takes a while in a sanitizer's build.)
   EXPECT_NE(x->Read("xdotool getwindowname " + id).find("der er intet at fortryde"), std::string::npos);
+  EXPECT_GT(band("shown"), 100) << "the notice's letters";
   std::this_thread::sleep_for(4500ms);
   EXPECT_EQ(band("gone"), 0);
   x->Run("xdotool mousemove " + At(20, 473) + " mousedown 1 sleep 0.1 mouseup 1");
