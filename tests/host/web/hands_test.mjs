@@ -5,18 +5,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { base, browser, check, countChanged, openPage, test } from './support.mjs';
-
-const RED = 0xAA0000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The screen's pixels with the program's pointer out of the way (it is drawn in them).
-async function pixelsAside(page) {
-  const [x, y] = await page.at(560, 100);
-  await page.mouse.move(x, y);
-  await page.waitForTimeout(400);
-  return page.pixels();
-}
+import { base, browser, check, countChanged, openPage, pixelsAside, RED, sleep, test } from './support.mjs';
 
 // "(Extra)", "(Filer)", "(Gem)", a name and Enter; done when the browser has stored it.
 async function save(page, name) {

@@ -7,17 +7,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
-import { base, browser, check, countChanged, openPage, pageDir, test } from './support.mjs';
-
-const RED = 0xAA0000;
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function pixelsAside(page) {
-  const [x, y] = await page.at(560, 100);
-  await page.mouse.move(x, y);
-  await page.waitForTimeout(400);
-  return page.pixels();
-}
+import { base, browser, check, countChanged, openPage, pageDir, pixelsAside, RED, sleep, test } from './support.mjs';
 
 // Red (the program's message colour) on the menu row right of x: a message, not a menu line.
 function messageOnRow(px, x) {

@@ -149,6 +149,18 @@ export async function openPage(context, query = '') {
 }
 
 // Where two screens' Canvas areas first differ, or null.
+// The program's red (its message colour and the default ink) as the canvas shows it.
+export const RED = 0xAA0000;
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The screen's pixels with the program's pointer out of the way (it is drawn in them).
+export async function pixelsAside(page) {
+  const [x, y] = await page.at(560, 100);
+  await page.mouse.move(x, y);
+  await page.waitForTimeout(400);
+  return page.pixels();
+}
+
 export function canvasDiff(a, b) {
   for (let y = 37; y <= 457; ++y) {
     for (let x = 7; x <= 632; ++x) {
